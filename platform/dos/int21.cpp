@@ -1,0 +1,18 @@
+// DOS services, through int 21h.
+#include "../../src/zetnum.h"
+#include "dos.h"
+
+// Function 40h, write to a handle; handle 2 is standard error.  DOS writes
+// the bytes as they are, so the text carries its own CR LF.
+void write_stderr(const char *text, uint16_t length)
+{
+	uint16_t ax = 0x4000;
+	asm volatile("int $0x21" : "+a"(ax) : "b"(2), "c"(length), "d"(text) : "memory", "cc");
+}
+
+// Function 4Ch, terminate with a return code in AL.
+void dos_exit(uint8_t status)
+{
+	asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4c00 | status)));
+	__builtin_unreachable();
+}

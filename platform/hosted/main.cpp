@@ -1,0 +1,31 @@
+// The hosted start-up: POSIX systems and Windows.  The C library forms the
+// argument vector and owns the standard streams; this only adapts.
+#include "../../src/zetnum.h"
+
+#include <climits>
+
+#ifdef _WIN32
+#include <io.h>
+#define write _write
+
+// No wildcard expansion of the arguments: the number is taken as typed.
+extern "C" int _dowildcard = 0;
+#else
+#include <unistd.h>
+#endif
+
+void write_stderr(const char *text, uint16_t length)
+{
+	// A failed write changes nothing: the status says what happened.
+	(void)!write(2, text, length);
+}
+
+int main(int argc, char **argv)
+{
+	// The command counts in 16 bits; far more arguments than that must not
+	// wrap around to a count that looks right.
+	auto count = static_cast<int16_t>(argc < INT16_MAX ? argc : INT16_MAX);
+
+	// The status is one byte everywhere, also where the system keeps more.
+	return zetnum_main(count, argv) & 0xff;
+}

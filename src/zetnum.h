@@ -1,0 +1,29 @@
+// The command: one number in, that number out as the exit status.
+//
+// Everything declared here is portable and freestanding: it is compiled
+// unchanged for the hosted platforms and for the real-mode DOS image, which
+// links no C or C++ library at all.
+#ifndef ZETNUM_ZETNUM_H
+#define ZETNUM_ZETNUM_H
+
+#include <stdint.h>
+
+// Converts the decimal text at the start of `text` (after white space and one
+// optional sign) into a number.  Never fails: no digits give 0, and a number
+// too long for 32 bits wraps.
+int32_t parse_decimal(const char *text);
+
+// The command's entry, called once by the platform's start-up with the
+// argument vector (entry 0 is the program's name).  Returns the status; the
+// platform hands its low 8 bits to the parent.
+int16_t zetnum_main(int16_t argc, char **argv);
+
+// The exit status of a wrong argument count.
+inline constexpr int16_t usage_status = 127;
+
+// Platform service: writes `length` bytes of text to standard error in one
+// call.  Each platform defines it; what the write reports is not the
+// command's concern.
+void write_stderr(const char *text, uint16_t length);
+
+#endif
