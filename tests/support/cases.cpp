@@ -1,0 +1,188 @@
+#include "cases.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#ifndef ZETNUM_CASES
+#error "ZETNUM_CASES must name tests/cases.txt"
+#endif
+
+namespace {
+
+[[noreturn]] void fail(int line, const std::string &why)
+{
+	throw std::runtime_error("cases.txt:" + std::to_string(line) + ": " + why);
+}
+
+int hex_digit(int line, char c)
+{
+	if (c >= '0' && c <= '9')
+		return c - '0';
+	if (c >= 'a' && c <= 'f')
+		return c - 'a' + 10;
+	if (c >= 'A' && c <= 'F')
+		return c - 'A' + 10;
+	fail(line, "bad \\x escape");
+}
+
+// One word starting at text[i]; leaves i after it.
+std::string read_word(int line, const std::string &text, size_t &i)
+{
+	std::string word;
+	if (text[i] != '"') {
+		while (i < text.size() && text[i] != ' ')
+			word += text[i++];
+		return word;
+	}
+	for (i++;; i++) {
+		if (i >= text.size())
+			fail(line, "unterminated quote");
+		char c = text[i];
+		if (c == '"') {
+			i++;
+			return word;
+		}
+		if (c != '\\') {
+			word += c;
+			continue;
+		}
+		if (++i >= text.size())
+			fail(line, "escape at end of line");
+		switch (text[i]) {
+		case 't': word += '\t'; break;
+		case 'n': word += '\n'; break;
+		case 'v': word += '\v'; break;
+		case 'f': word += '\f'; break;
+		case 'r': word += '\r'; break;
+		case '"': word += '"'; break;
+		case '\\': word += '\\'; break;
+		case 'x':
+			if (i + 2 >= text.size())
+				fail(line, "short \\x escape");
+			word += static_cast<char>(hex_digit(line, text[i + 1]) * 16 +
+						  hex_digit(line, text[i + 2]));
+			i += 2;
+			break;
+		default: fail(line, "unknown escape");
+		}
+	}
+}
+
+// Whether a word survives being typed on a DOS or cmd.exe command line.
+bool typeable(const std::string &word, char platform)
+{
+	for (char c : word) {
+		auto u = static_cast<unsigned char>(c);
+		if (u == 0 || c == '"' || c == '\r' || c == '\n' || c == '%' || c == '<' ||
+		    c == '>' || c == '|')
+			return false;
+		// cmd.exe hands the program its text through a code page.
+		if (platform == 'w' && (u >= 0x80 || c == '&' || c == '^'))
+			return false;
+	}
+	return true;
+}
+
+} // namespace
+
+bool Case::on(char platform) const
+{
+	return platforms.find(platform) != std::string::npos;
+}
+
+std::string Case::describe() const
+{
+	std::string text = "cases.txt:" + std::to_string(line) + " [";
+	for (size_t i = 0; i < words.size(); i++)
+		text += (i ? " " : "") + quote(words[i]);
+	return text + "]";
+}
+
+std::vector<Case> load_cases(const std::string &path)
+{
+	std::ifstream file(path, std::ios::binary);
+	if (!file)
+		throw std::runtime_error("cannot read " + path);
+	std::vector<Case> cases;
+	std::string text;
+	for (int line = 1; std::getline(file, text); line++) {
+		if (text.empty() || text[0] == '#')
+			continue;
+		auto colon = text.find(" :");
+		if (colon == std::string::npos)
+			fail(line, "no ' :' before the words");
+		Case c{line, 0, false, {}, {}};
+		std::istringstream head(text.substr(0, colon));
+		std::string stream;
+		if (!(head >> c.status >> stream >> c.platforms) || c.status < 0 || c.status > 255)
+			fail(line, "expected: status stderr platforms :");
+		if (stream != "usage" && stream != "-")
+			fail(line, "stderr is 'usage' or '-'");
+		c.usage = stream == "usage";
+		if (c.platforms.size() != 3)
+			fail(line, "platforms are three places of 'pdw'");
+		for (size_t i = 0; i < 3; i++)
+			if (c.platforms[i] != "pdw"[i] && c.platforms[i] != '-')
+				fail(line, "platforms are three places of 'pdw'");
+		for (size_t i = colon + 2; i < text.size();) {
+			if (text[i++] != ' ')
+				fail(line, "words are separated by one blank");
+			c.words.push_back(read_word(line, text, i));
+		}
+		for (char platform : {'d', 'w'})
+			for (const auto &word : c.words)
+				if (c.on(platform) && !typeable(word, platform))
+					fail(line, std::string("a word that cannot be typed on ") +
+							   platform);
+		cases.push_back(c);
+	}
+	return cases;
+}
+
+std::vector<Case> cases_for(char platform)
+{
+	std::vector<Case> chosen;
+	for (const auto &c : load_cases(ZETNUM_CASES))
+		if (c.on(platform))
+			chosen.push_back(c);
+	if (chosen.empty())
+		throw std::runtime_error(std::string("no cases for ") + platform);
+	return chosen;
+}
+
+std::string command_line(const std::vector<std::string> &words)
+{
+	std::string line;
+	for (const auto &word : words) {
+		if (!line.empty())
+			line += ' ';
+		if (word.empty() || word.find_first_of(" \t") != std::string::npos)
+			line += '"' + word + '"';
+		else
+			line += word;
+	}
+	return line;
+}
+
+std::string expected_usage(const std::string &line_end)
+{
+	return "Usage: ZETNUM number" + line_end +
+	       "Returns the specified number as errorlevel (exit code)" + line_end;
+}
+
+std::string quote(const std::string &word)
+{
+	static const char hex[] = "0123456789abcdef";
+	std::string text = "\"";
+	for (char c : word) {
+		auto u = static_cast<unsigned char>(c);
+		if (c == '"' || c == '\\')
+			text += std::string("\\") + c;
+		else if (u < 0x20 || u >= 0x7f)
+			text += std::string("\\x") + hex[u >> 4] + hex[u & 15];
+		else
+			text += c;
+	}
+	return text + "\"";
+}
