@@ -9,7 +9,8 @@
 #error "ZETNUM_BINARY must name the command under test"
 #endif
 
-namespace {
+namespace
+{
 
 const std::string usage = expected_usage("\n");
 

@@ -8,7 +8,8 @@
 #error "ZETNUM_CASES must name tests/cases.txt"
 #endif
 
-namespace {
+namespace
+{
 
 [[noreturn]] void fail(int line, const std::string &why)
 {
@@ -50,13 +51,27 @@ std::string read_word(int line, const std::string &text, size_t &i)
 		if (++i >= text.size())
 			fail(line, "escape at end of line");
 		switch (text[i]) {
-		case 't': word += '\t'; break;
-		case 'n': word += '\n'; break;
-		case 'v': word += '\v'; break;
-		case 'f': word += '\f'; break;
-		case 'r': word += '\r'; break;
-		case '"': word += '"'; break;
-		case '\\': word += '\\'; break;
+		case 't':
+			word += '\t';
+			break;
+		case 'n':
+			word += '\n';
+			break;
+		case 'v':
+			word += '\v';
+			break;
+		case 'f':
+			word += '\f';
+			break;
+		case 'r':
+			word += '\r';
+			break;
+		case '"':
+			word += '"';
+			break;
+		case '\\':
+			word += '\\';
+			break;
 		case 'x':
 			if (i + 2 >= text.size())
 				fail(line, "short \\x escape");
@@ -64,7 +79,8 @@ std::string read_word(int line, const std::string &text, size_t &i)
 						  hex_digit(line, text[i + 2]));
 			i += 2;
 			break;
-		default: fail(line, "unknown escape");
+		default:
+			fail(line, "unknown escape");
 		}
 	}
 }
@@ -134,7 +150,7 @@ std::vector<Case> load_cases(const std::string &path)
 			for (const auto &word : c.words)
 				if (c.on(platform) && !typeable(word, platform))
 					fail(line, std::string("a word that cannot be typed on ") +
-							   platform);
+						       platform);
 		cases.push_back(c);
 	}
 	return cases;

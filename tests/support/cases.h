@@ -6,10 +6,10 @@
 #include <vector>
 
 struct Case {
-	int line;		// in cases.txt, for messages
-	int status;		// the exit status the parent must see
-	bool usage;		// the usage text on standard error, or nothing
-	std::string platforms;	// of "pdw": where the words can be typed
+	int line;	       // in cases.txt, for messages
+	int status;	       // the exit status the parent must see
+	bool usage;	       // the usage text on standard error, or nothing
+	std::string platforms; // of "pdw": where the words can be typed
 	std::vector<std::string> words;
 
 	bool on(char platform) const;

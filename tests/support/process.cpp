@@ -11,7 +11,8 @@
 
 extern char **environ;
 
-namespace {
+namespace
+{
 
 using File = std::unique_ptr<FILE, decltype(&fclose)>;
 

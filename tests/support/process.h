@@ -6,10 +6,10 @@
 #include <vector>
 
 struct Outcome {
-	int status = -1;	// the exit status, or -1 when killed by a signal
+	int status = -1; // the exit status, or -1 when killed by a signal
 	int signal = 0;
-	std::string out;	// what it wrote to standard output
-	std::string err;	// and to standard error
+	std::string out; // what it wrote to standard output
+	std::string err; // and to standard error
 };
 
 enum class Stream { captured, closed };

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::vector<std::string> writes;
 
@@ -21,7 +22,8 @@ void write_stderr(const char *text, uint16_t length)
 	writes.emplace_back(text, length);
 }
 
-namespace {
+namespace
+{
 
 const std::string usage = "Usage: ZETNUM number\n"
 			  "Returns the specified number as errorlevel (exit code)\n";
@@ -32,7 +34,7 @@ const std::string usage = "Usage: ZETNUM number\n"
 // untouchable() closes both pages, for a vector that must not be read at all.
 class GuardedVector
 {
-public:
+      public:
 	GuardedVector()
 	{
 		writes.clear();
@@ -68,7 +70,7 @@ public:
 		return reinterpret_cast<char **>(base);
 	}
 
-private:
+      private:
 	static void protect(char *from, size_t size)
 	{
 		if (mprotect(from, size, PROT_NONE) != 0)
@@ -86,9 +88,9 @@ TEST(Entry, OneArgumentIsConvertedAndNothingIsWritten)
 		int16_t result;
 		int status;
 	} cases[] = {
-	    {"3", 3, 3},	   {"127", 127, 127},	 {"255", 255, 255}, {"256", 256, 0},
-	    {"300", 300, 44},	   {"-1", -1, 255},	 {"-255", -255, 1}, {"-256", -256, 0},
-	    {"65536", 0, 0},	   {"65539", 3, 3},	 {"12 34", 12, 12}, {"", 0, 0},
+	    {"3", 3, 3},	  {"127", 127, 127},	  {"255", 255, 255}, {"256", 256, 0},
+	    {"300", 300, 44},	  {"-1", -1, 255},	  {"-255", -255, 1}, {"-256", -256, 0},
+	    {"65536", 0, 0},	  {"65539", 3, 3},	  {"12 34", 12, 12}, {"", 0, 0},
 	    {"70000", 4464, 112}, {"-70000", -4464, 144},
 	};
 	for (const auto &c : cases) {

@@ -6,7 +6,8 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace
+{
 
 struct Conversion {
 	std::string text;
