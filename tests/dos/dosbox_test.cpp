@@ -1,0 +1,132 @@
+// ZETNUM.COM in the DOS shell: DOSBox runs one batch file, made from the
+// case table, that checks each status with IF ERRORLEVEL and writes one
+// result line per case.  A DOSBox that did not start, hung or stopped early
+// leaves missing or short results, and that fails the test.
+#include "cases.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#ifndef ZETNUM_COM
+#error "ZETNUM_COM must name the DOS image"
+#endif
+#ifndef ZETNUM_DOSBOX_DIR
+#error "ZETNUM_DOSBOX_DIR must name a folder for DOSBox's C: drive"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const fs::path drive = ZETNUM_DOSBOX_DIR;
+
+void write_file(const fs::path &path, const std::string &text)
+{
+	std::ofstream file(path, std::ios::binary);
+	file << text;
+	if (!file)
+		throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string read_file(const fs::path &path)
+{
+	std::ifstream file(path, std::ios::binary);
+	std::ostringstream text;
+	text << file.rdbuf();
+	return text.str();
+}
+
+// A batch file line by line, with the CR LF that DOS expects.
+struct Batch {
+	std::string text;
+	Batch &operator<<(const std::string &line)
+	{
+		text += line + "\r\n";
+		return *this;
+	}
+};
+
+// IF ERRORLEVEL n is true for a status of n or more: one test from above
+// and one from below pin the status down exactly.
+std::string check_case(size_t i, const Case &c)
+{
+	std::string n = std::to_string(i);
+	Batch batch;
+	std::string command = "ZETNUM.COM";
+	if (!c.words.empty())
+		command += " " + command_line(c.words);
+	batch << command;
+	if (c.status < 255)
+		batch << "IF ERRORLEVEL " + std::to_string(c.status + 1) + " GOTO H" + n;
+	batch << "IF NOT ERRORLEVEL " + std::to_string(c.status) + " GOTO L" + n;
+	batch << "ECHO " + n + " ok>>RESULT.TXT"
+	      << "GOTO N" + n;
+	batch << ":H" + n << "ECHO " + n + " high>>RESULT.TXT"
+	      << "GOTO N" + n;
+	batch << ":L" + n << "ECHO " + n + " low>>RESULT.TXT";
+	batch << ":N" + n;
+	return batch.text;
+}
+
+TEST(DosBox, CaseTableInTheDosShell)
+{
+	auto cases = cases_for('d');
+
+	fs::remove_all(drive);
+	fs::create_directories(drive);
+	fs::copy_file(ZETNUM_COM, drive / "ZETNUM.COM");
+
+	Batch batch;
+	batch << "@ECHO OFF";
+	// Standard output stays empty, with a number and with the usage text
+	// (which goes to standard error, here the console).
+	batch << "ZETNUM.COM 3 >STDOUT1.TXT"
+	      << "ZETNUM.COM >STDOUT2.TXT";
+	for (size_t i = 0; i < cases.size(); i++)
+		batch.text += check_case(i, cases[i]);
+	batch << "ECHO end>>RESULT.TXT";
+	write_file(drive / "RUN.BAT", batch.text);
+
+	// A batch file started from the autoexec needs CALL to come back.
+	write_file(drive / "dosbox.conf", "[sdl]\noutput=surface\n"
+					  "[cpu]\ncycles=max\n"
+					  "[mixer]\nnosound=true\n"
+					  "[speaker]\npcspeaker=false\ntandy=off\n"
+					  "[autoexec]\n"
+					  "mount c \"" +
+					      drive.string() +
+					      "\"\n"
+					      "c:\n"
+					      "call RUN.BAT\n"
+					      "exit\n");
+
+	std::string command = "cd '" + drive.string() +
+			      "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+			      "timeout -k 10 300 dosbox -conf dosbox.conf >dosbox.log 2>&1";
+	int status = std::system(command.c_str());
+	ASSERT_EQ(status, 0) << "DOSBox did not run to its end; see " << (drive / "dosbox.log");
+
+	ASSERT_TRUE(fs::exists(drive / "RESULT.TXT")) << "DOSBox wrote no results";
+	std::istringstream results(read_file(drive / "RESULT.TXT"));
+	std::string line;
+	for (size_t i = 0; i < cases.size(); i++) {
+		SCOPED_TRACE(cases[i].describe());
+		ASSERT_TRUE(std::getline(results, line)) << "results stop before case " << i;
+		EXPECT_EQ(line, std::to_string(i) + " ok\r");
+	}
+	ASSERT_TRUE(std::getline(results, line)) << "no end line";
+	EXPECT_EQ(line, "end\r");
+
+	for (const char *name : {"STDOUT1.TXT", "STDOUT2.TXT"}) {
+		SCOPED_TRACE(name);
+		ASSERT_TRUE(fs::exists(drive / name));
+		EXPECT_EQ(fs::file_size(drive / name), 0u);
+	}
+}
+
+} // namespace
