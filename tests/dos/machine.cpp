@@ -230,8 +230,13 @@ Machine::~Machine()
 
 Trace Machine::run(const Tail &tail, Cpu cpu)
 {
+	// A run that kept to its rules changed nothing outside its segment, so
+	// reloading the segment is enough; after a fault, everything is.
 	std::copy(tail.begin(), tail.end(), memory.begin() + base + 0x80);
-	check(uc_mem_write(uc, 0, memory.data(), memory.size()), "load");
+	if (loaded)
+		check(uc_mem_write(uc, base, memory.data() + base, segment_size), "load");
+	else
+		check(uc_mem_write(uc, 0, memory.data(), memory.size()), "load");
 
 	// What DOS sets: every segment register on the PSP, IP 100h, SP FFFEh.
 	// The upper halves of the 32-bit registers hold junk, as on a real
@@ -254,6 +259,7 @@ Trace Machine::run(const Tail &tail, Cpu cpu)
 	hooks->run = Trace{};
 	uc_err err = uc_emu_start(uc, base + 0x100, 0, 0, instruction_bound);
 	Trace result = hooks->run;
+	loaded = result.fault.empty();
 	if (err != UC_ERR_OK && result.fault.empty())
 		result.fault = std::string("emulator: ") + uc_strerror(err);
 	if (!result.exited && result.fault.empty())

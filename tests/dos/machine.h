@@ -64,6 +64,7 @@ class Machine
 	std::vector<uint8_t> image;
 	std::vector<uint8_t> memory; // the whole address space, as loaded
 	std::unique_ptr<Hooks> hooks;
+	bool loaded = false; // memory outside the segment is as loaded
 	uint32_t junk;
 };
 

@@ -1,0 +1,32 @@
+// Prints ZETNUM.COM's size and the instructions it takes, counted by the CPU
+// emulator, for a few representative command tails.  Instruction counts do
+// not depend on the machine's load, so runs can be compared as they are.
+//
+// Usage: dos_instructions [ZETNUM.COM]
+#include "machine.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char **argv)
+{
+	const char *image = argc > 1 ? argv[1] : ZETNUM_COM;
+	Machine machine(image);
+	std::printf("%s: %zu bytes\n\n%-24s %12s %7s\n", image, machine.image_size(), "arguments",
+		    "instructions", "status");
+	const std::string tails[] = {
+	    "", "3", "255", "-1", "\"12 34\"", "99999999999999999999", "3 4", std::string(125, '9'),
+	};
+	for (const auto &tail : tails) {
+		Trace run = machine.run(tail_of(tail));
+		std::string shown =
+		    tail.size() > 24 ? std::to_string(tail.size()) + " digits" : tail;
+		std::printf("%-24s %12llu %7d%s\n", shown.empty() ? "(none)" : shown.c_str(),
+			    static_cast<unsigned long long>(run.instructions), run.status,
+			    run.fault.empty() ? "" : ("  fault: " + run.fault).c_str());
+	}
+	Trace old = machine.run(tail_of("3"), Cpu::i8086);
+	std::printf("%-24s %12llu %7d\n", "3, on an 8086",
+		    static_cast<unsigned long long>(old.instructions), old.status);
+	return 0;
+}

@@ -1,0 +1,151 @@
+// Random command tails, corrupt count bytes included, against the same core
+// built for the host: every run must end through function 4Ch within the
+// instruction bound, keep to its segment, call nothing else, and give the
+// status and standard error that the host build gives for the same words.
+#include "machine.h"
+#include "zetnum.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifndef ZETNUM_COM
+#error "ZETNUM_COM must name the DOS image"
+#endif
+
+namespace
+{
+
+std::string host_stderr;
+
+} // namespace
+
+void write_stderr(const char *text, uint16_t length)
+{
+	host_stderr.append(text, length);
+}
+
+namespace
+{
+
+// How DOS words are formed, written out plainly as the model to compare
+// with: the tail ends at the first CR, the count byte or byte 127, whichever
+// comes first; blanks and tabs separate words; double quotes group.
+std::vector<std::string> model_words(const Tail &tail)
+{
+	std::string text;
+	for (size_t i = 0; i < std::min<size_t>(tail[0], 127) && tail[1 + i] != '\r'; i++)
+		text += static_cast<char>(tail[1 + i]);
+	auto blank = [&](size_t i) { return text[i] == ' ' || text[i] == '\t'; };
+	std::vector<std::string> words;
+	for (size_t i = 0;;) {
+		while (i < text.size() && blank(i))
+			i++;
+		if (i == text.size())
+			return words;
+		std::string word;
+		for (bool quoted = false; i < text.size() && (quoted || !blank(i)); i++) {
+			if (text[i] == '"')
+				quoted = !quoted;
+			else
+				word += text[i];
+		}
+		words.push_back(word);
+	}
+}
+
+// What the host build of the core does with those words; its line ends
+// become CR LF, as on any platform whose text streams use that pair.
+Trace model_run(const Tail &tail)
+{
+	auto words = model_words(tail);
+	std::vector<char *> argv{const_cast<char *>("ZETNUM")};
+	for (auto &word : words)
+		argv.push_back(word.data());
+	argv.push_back(nullptr);
+	host_stderr.clear();
+	Trace trace;
+	trace.exited = true;
+	trace.status = zetnum_main(static_cast<int16_t>(argv.size() - 1), argv.data()) & 0xff;
+	if (!host_stderr.empty()) {
+		std::string text;
+		for (char c : host_stderr)
+			text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+		trace.writes.push_back({2, text});
+	}
+	return trace;
+}
+
+Tail random_tail(std::mt19937 &random)
+{
+	auto pick = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+	auto byte = [&]() -> uint8_t {
+		uint32_t kind = pick(100);
+		if (kind < 35)
+			return static_cast<uint8_t>('0' + pick(10));
+		if (kind < 55)
+			return pick(3) ? ' ' : '\t';
+		if (kind < 65)
+			return '"';
+		if (kind < 70)
+			return pick(2) ? '-' : '+';
+		if (kind < 72)
+			return '\r';
+		return static_cast<uint8_t>(pick(256));
+	};
+	Tail tail;
+	for (size_t i = 1; i < tail.size(); i++)
+		tail[i] = byte();
+	if (pick(2)) {
+		// As DOS makes it: a length of 0 to 126, then a CR.
+		uint32_t length = pick(8) ? pick(16) : pick(127);
+		tail[0] = static_cast<uint8_t>(length);
+		tail[1 + length] = '\r';
+	} else {
+		tail[0] = static_cast<uint8_t>(pick(256));
+	}
+	return tail;
+}
+
+std::string describe(const Tail &tail)
+{
+	static const char hex[] = "0123456789ABCDEF";
+	std::string text;
+	for (uint8_t b : tail)
+		text += std::string{hex[b >> 4], hex[b & 15], ' '};
+	return text;
+}
+
+uint32_t setting(const char *name, uint32_t otherwise)
+{
+	const char *value = std::getenv(name);
+	return value ? static_cast<uint32_t>(std::strtoul(value, nullptr, 0)) : otherwise;
+}
+
+TEST(RandomTails, AgreeWithTheHostBuild)
+{
+	// ZETNUM_SEED and ZETNUM_RUNS repeat or widen a run.
+	const uint32_t seed = setting("ZETNUM_SEED", 20261221),
+		       runs = setting("ZETNUM_RUNS", 40000);
+	std::mt19937 random(seed);
+	Machine machine(ZETNUM_COM, seed);
+	int failures = 0;
+	for (uint32_t i = 0; i < runs && failures < 5; i++) {
+		Tail tail = random_tail(random);
+		Trace run = machine.run(tail), model = model_run(tail);
+		bool same = run.fault.empty() && run.exited && run.status == model.status &&
+			    run.writes.size() == model.writes.size() &&
+			    run.written(2) == model.written(2) && run.written(1).empty();
+		if (!same) {
+			failures++;
+			ADD_FAILURE() << "seed " << seed << ", run " << i << ": " << run.describe()
+				      << "; the host build exits with " << model.status
+				      << "\ntail: " << describe(tail);
+		}
+	}
+}
+
+} // namespace
