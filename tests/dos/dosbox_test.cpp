@@ -58,8 +58,10 @@ std::string check_case(size_t i, const Case &c)
 	std::string n = std::to_string(i);
 	Batch batch;
 	std::string command = "ZETNUM.COM";
-	if (!c.words.empty())
-		command += " " + command_line(c.words);
+	if (!c.words.empty()) {
+		command += ' ';
+		command += command_line(c.words);
+	}
 	batch << command;
 	if (c.status < 255)
 		batch << "IF ERRORLEVEL " + std::to_string(c.status + 1) + " GOTO H" + n;

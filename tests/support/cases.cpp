@@ -13,7 +13,11 @@ namespace
 
 [[noreturn]] void fail(int line, const std::string &why)
 {
-	throw std::runtime_error("cases.txt:" + std::to_string(line) + ": " + why);
+	std::string text = "cases.txt:";
+	text += std::to_string(line);
+	text += ": ";
+	text += why;
+	throw std::runtime_error(text);
 }
 
 int hex_digit(int line, char c)
@@ -109,10 +113,16 @@ bool Case::on(char platform) const
 
 std::string Case::describe() const
 {
-	std::string text = "cases.txt:" + std::to_string(line) + " [";
-	for (size_t i = 0; i < words.size(); i++)
-		text += (i ? " " : "") + quote(words[i]);
-	return text + "]";
+	std::string text = "cases.txt:";
+	text += std::to_string(line);
+	text += " [";
+	for (size_t i = 0; i < words.size(); i++) {
+		if (i)
+			text += ' ';
+		text += quote(words[i]);
+	}
+	text += ']';
+	return text;
 }
 
 std::vector<Case> load_cases(const std::string &path)
