@@ -1,23 +1,24 @@
 /*
  * ZETNUM.COM: one 64 KiB segment holding the PSP, then the image from offset
- * 100h, then the zero-initialised data and the stack.  The image is what is
- * loaded, so .bss only has to fit below the stack, not in the file.
+ * 100h, then .bss and, at the top, the stack.  Only the image is in the
+ * file; .bss is whatever the memory held before, since nothing clears it, so
+ * nothing may rely on it being zero.
  */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
-
-psp = 0;
 
 SECTIONS
 {
 	. = 0x100;
 	.text : {
 		*(.text.start)
+		*(.text.args)
 		*(.text .text.*)
 	}
 	.rodata : {
 		*(.rodata.start)
+		*(.rodata.args)
 		*(.rodata .rodata.*)
 	}
 	.data : {

@@ -13,6 +13,6 @@ void write_stderr(const char *text, uint16_t length)
 // Function 4Ch, terminate with a return code in AL.
 void dos_exit(uint8_t status)
 {
-	asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4c00 | status)));
+	asm volatile("mov $0x4c, %%ah\n\tint $0x21" : : "a"(status));
 	__builtin_unreachable();
 }

@@ -1,11 +1,9 @@
-// Where start.S hands over: form the arguments, run the command, end.
+// Where the start-up hands over, with the argument vector formed: run the
+// command, end with its status.
 #include "../../src/zetnum.h"
-#include "args.h"
 #include "dos.h"
 
-extern "C" [[noreturn]] void dos_start()
+extern "C" [[noreturn]] void dos_start(int16_t argc, char **argv)
 {
-	static char *argv[max_args];
-	int16_t argc = split_tail(argv);
 	dos_exit(static_cast<uint8_t>(zetnum_main(argc, argv)));
 }

@@ -31,7 +31,7 @@ _start:
 	 */
 	movzwl	%sp, %esp
 	cld
-	jmp	dos_start
+	jmp	split_tail
 
 no_386:
 	mov	$0x40, %ah
