@@ -9,7 +9,9 @@
 #define write _write
 
 // No wildcard expansion of the arguments: the number is taken as typed.
-extern "C" int _dowildcard = 0;
+extern "C" {
+int _dowildcard = 0;
+}
 #else
 #include <unistd.h>
 #endif

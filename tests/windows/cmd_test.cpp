@@ -1,0 +1,107 @@
+// zetnum.exe in cmd.exe, under wine: one batch file, made from the case
+// table, records %ERRORLEVEL% after each case.  A wine that did not start or
+// stopped early leaves missing or short results, and that fails the test.
+#include "cases.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#ifndef ZETNUM_EXE
+#error "ZETNUM_EXE must name the Windows build of the command"
+#endif
+#ifndef ZETNUM_WINE_DIR
+#error "ZETNUM_WINE_DIR must name a folder for wine's prefix and the batch file"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path folder = ZETNUM_WINE_DIR;
+
+std::string read_file(const fs::path &path)
+{
+	std::ifstream file(path, std::ios::binary);
+	std::ostringstream text;
+	text << file.rdbuf();
+	return text.str();
+}
+
+TEST(CmdExe, CaseTableAndStreams)
+{
+	ASSERT_TRUE(fs::exists(ZETNUM_EXE))
+	    << ZETNUM_EXE << " is missing: build it with cmake --workflow --preset windows";
+	auto cases = cases_for('w');
+
+	fs::path work = folder / "work";
+	fs::remove_all(work);
+	fs::create_directories(work);
+	fs::copy_file(ZETNUM_EXE, work / "zetnum.exe");
+
+	// One command a line, the redirection first: "echo 3>>r.txt" would
+	// redirect handle 3.
+	std::string batch = "@echo off\r\n";
+	for (size_t i = 0; i < cases.size(); i++) {
+		std::string command = "zetnum.exe";
+		if (!cases[i].words.empty()) {
+			command += ' ';
+			command += command_line(cases[i].words);
+		}
+		batch += command + "\r\n";
+		batch += ">>RESULT.TXT echo " + std::to_string(i) + " %ERRORLEVEL%\r\n";
+	}
+	// The streams: the usage text on standard error only, and nothing at
+	// all for a correct call.
+	batch += "zetnum.exe 2>ERR1.TXT >OUT1.TXT\r\n"
+		 "zetnum.exe 3 4 2>ERR2.TXT >OUT2.TXT\r\n"
+		 "zetnum.exe 3 2>ERR3.TXT >OUT3.TXT\r\n";
+	// IF ERRORLEVEL n is true for n or more, as in DOS.
+	batch += "zetnum.exe 300\r\n"
+		 "IF ERRORLEVEL 45 GOTO wrong\r\n"
+		 "IF NOT ERRORLEVEL 44 GOTO wrong\r\n"
+		 ">>RESULT.TXT echo if-errorlevel ok\r\n"
+		 ":wrong\r\n"
+		 ">>RESULT.TXT echo end\r\n"
+		 "exit /b 0\r\n";
+	std::ofstream(work / "RUN.BAT", std::ios::binary) << batch;
+
+	std::string command = "cd '" + work.string() + "' && WINEPREFIX='" +
+			      (folder / "prefix").string() +
+			      "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' "
+			      "timeout -k 10 300 wine cmd /c RUN.BAT >wine.log 2>&1";
+	int status = std::system(command.c_str());
+	ASSERT_EQ(status, 0) << "wine did not run cmd.exe to its end; see " << (work / "wine.log");
+
+	ASSERT_TRUE(fs::exists(work / "RESULT.TXT")) << "cmd.exe wrote no results";
+	std::istringstream results(read_file(work / "RESULT.TXT"));
+	std::string line;
+	for (size_t i = 0; i < cases.size(); i++) {
+		SCOPED_TRACE(cases[i].describe());
+		ASSERT_TRUE(std::getline(results, line)) << "results stop before case " << i;
+		EXPECT_EQ(line, std::to_string(i) + " " + std::to_string(cases[i].status) + "\r");
+	}
+	ASSERT_TRUE(std::getline(results, line));
+	EXPECT_EQ(line, "if-errorlevel ok\r");
+	ASSERT_TRUE(std::getline(results, line));
+	EXPECT_EQ(line, "end\r");
+
+	const std::string usage = expected_usage("\r\n");
+	const struct {
+		const char *name;
+		std::string bytes;
+	} streams[] = {
+	    {"ERR1.TXT", usage}, {"OUT1.TXT", ""}, {"ERR2.TXT", usage},
+	    {"OUT2.TXT", ""},	 {"ERR3.TXT", ""}, {"OUT3.TXT", ""},
+	};
+	for (const auto &s : streams) {
+		SCOPED_TRACE(s.name);
+		ASSERT_TRUE(fs::exists(work / s.name));
+		EXPECT_EQ(read_file(work / s.name), s.bytes);
+	}
+}
+
+} // namespace
