@@ -3,12 +3,12 @@
 // result line per case.  A DOSBox that did not start, hung or stopped early
 // leaves missing or short results, and that fails the test.
 #include "cases.h"
+#include "files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #ifndef ZETNUM_COM
@@ -24,22 +24,6 @@ namespace
 {
 
 const fs::path drive = ZETNUM_DOSBOX_DIR;
-
-void write_file(const fs::path &path, const std::string &text)
-{
-	std::ofstream file(path, std::ios::binary);
-	file << text;
-	if (!file)
-		throw std::runtime_error("cannot write " + path.string());
-}
-
-std::string read_file(const fs::path &path)
-{
-	std::ifstream file(path, std::ios::binary);
-	std::ostringstream text;
-	text << file.rdbuf();
-	return text.str();
-}
 
 // A batch file line by line, with the CR LF that DOS expects.
 struct Batch {

@@ -204,22 +204,20 @@ Machine::Machine(const std::string &path, uint32_t seed) : hooks(new Hooks), jun
 
 	check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc), "uc_open");
 	check(uc_mem_map(uc, 0, address_space, UC_PROT_ALL), "uc_mem_map");
-	uc_hook hook;
-	check(uc_hook_add(uc, &hook, UC_HOOK_CODE, reinterpret_cast<void *>(Hooks::on_code),
-			  hooks.get(), 1, 0),
-	      "hook code");
-	check(uc_hook_add(uc, &hook, UC_HOOK_INTR, reinterpret_cast<void *>(Hooks::on_interrupt),
-			  hooks.get(), 1, 0),
-	      "hook interrupts");
-	check(uc_hook_add(uc, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void *>(Hooks::on_write),
-			  hooks.get(), 1, 0),
-	      "hook writes");
-	check(uc_hook_add(uc, &hook, UC_HOOK_MEM_READ, reinterpret_cast<void *>(Hooks::on_read),
-			  hooks.get(), 1, 0),
-	      "hook reads");
-	check(uc_hook_add(uc, &hook, UC_HOOK_MEM_INVALID,
-			  reinterpret_cast<void *>(Hooks::on_invalid), hooks.get(), 1, 0),
-	      "hook invalid");
+	const struct {
+		int type;
+		void *callback;
+	} wanted[] = {
+	    {UC_HOOK_CODE, reinterpret_cast<void *>(Hooks::on_code)},
+	    {UC_HOOK_INTR, reinterpret_cast<void *>(Hooks::on_interrupt)},
+	    {UC_HOOK_MEM_WRITE, reinterpret_cast<void *>(Hooks::on_write)},
+	    {UC_HOOK_MEM_READ, reinterpret_cast<void *>(Hooks::on_read)},
+	    {UC_HOOK_MEM_INVALID, reinterpret_cast<void *>(Hooks::on_invalid)},
+	};
+	for (const auto &w : wanted) {
+		uc_hook hook;
+		check(uc_hook_add(uc, &hook, w.type, w.callback, hooks.get(), 1, 0), "uc_hook_add");
+	}
 }
 
 Machine::~Machine()

@@ -2,12 +2,12 @@
 // table, records %ERRORLEVEL% after each case.  A wine that did not start or
 // stopped early leaves missing or short results, and that fails the test.
 #include "cases.h"
+#include "files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #ifndef ZETNUM_EXE
@@ -19,17 +19,10 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 const fs::path folder = ZETNUM_WINE_DIR;
-
-std::string read_file(const fs::path &path)
-{
-	std::ifstream file(path, std::ios::binary);
-	std::ostringstream text;
-	text << file.rdbuf();
-	return text.str();
-}
 
 TEST(CmdExe, CaseTableAndStreams)
 {
@@ -67,7 +60,7 @@ TEST(CmdExe, CaseTableAndStreams)
 		 ":wrong\r\n"
 		 ">>RESULT.TXT echo end\r\n"
 		 "exit /b 0\r\n";
-	std::ofstream(work / "RUN.BAT", std::ios::binary) << batch;
+	write_file(work / "RUN.BAT", batch);
 
 	std::string command = "cd '" + work.string() + "' && WINEPREFIX='" +
 			      (folder / "prefix").string() +
