@@ -5,12 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #ifndef ZETNUM_BINARY
 #error "ZETNUM_BINARY must name the command under test"
 #endif
 
 namespace
 {
+
+// ZETNUM_UNDER_TEST puts another build of the command to the same tests,
+// such as the one unpacked from a package.
+const char *const command = std::getenv("ZETNUM_UNDER_TEST") ? std::getenv("ZETNUM_UNDER_TEST")
+							       : ZETNUM_BINARY;
 
 const std::string usage = expected_usage("\n");
 
@@ -26,7 +33,7 @@ TEST(BlackBox, CaseTable)
 {
 	for (const auto &c : cases_for('p')) {
 		SCOPED_TRACE(c.describe());
-		expect_outcome(run(ZETNUM_BINARY, c.words), c.status, c.usage);
+		expect_outcome(run(command, c.words), c.status, c.usage);
 	}
 }
 
@@ -35,26 +42,26 @@ TEST(BlackBox, HugeArgumentsGiveTheirLowByte)
 	// The longest argument Linux passes (128 KiB with its NUL), of digits
 	// and of every other byte: no crash, the defined status.
 	const int longest = (128 << 10) - 1;
-	expect_outcome(run(ZETNUM_BINARY, {std::string(longest, '9')}), 255, false);
+	expect_outcome(run(command, {std::string(longest, '9')}), 255, false);
 	std::string junk;
 	for (int i = 1; i < longest; i++)
 		junk += static_cast<char>(1 + i % 255);
-	expect_outcome(run(ZETNUM_BINARY, {"9" + junk}), 9, false);
+	expect_outcome(run(command, {"9" + junk}), 9, false);
 }
 
 TEST(BlackBox, CountAbove16BitsIsStillWrong)
 {
 	// 65538 arguments would look like 2 if the count were cut to 16 bits.
 	std::vector<std::string> many(65537, "3");
-	expect_outcome(run(ZETNUM_BINARY, many), 127, true);
+	expect_outcome(run(command, many), 127, true);
 }
 
 TEST(BlackBox, ClosedStandardErrorChangesNoStatus)
 {
-	auto outcome = run(ZETNUM_BINARY, {}, Stream::closed);
+	auto outcome = run(command, {}, Stream::closed);
 	EXPECT_EQ(outcome.status, 127);
 	EXPECT_EQ(outcome.out, "");
-	EXPECT_EQ(run(ZETNUM_BINARY, {"5"}, Stream::closed).status, 5);
+	EXPECT_EQ(run(command, {"5"}, Stream::closed).status, 5);
 }
 
 } // namespace

@@ -6,7 +6,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
 if(failed)
 	message(FATAL_ERROR "cmake --install failed")
 endif()
-foreach(file bin/zetnum share/man/man1/zetnum.1)
+foreach(file bin/zetnum share/man/man1/zetnum.1.gz share/doc/zetnum/copyright)
 	if(NOT EXISTS ${PREFIX}/${file})
 		message(FATAL_ERROR "cmake --install did not install ${file}")
 	endif()

@@ -1,0 +1,49 @@
+#!/bin/sh
+# The FreeDOS package: its layout, 8.3 upper-case names, the tested image,
+# DOS text files and the LSM record.
+# Usage: check_freedos.sh ZETNUM.ZIP ZETNUM.COM VERSION
+set -u
+zip=$1 com=$2 version=$3
+. "$(dirname "$0")/lib.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+[ -f "$zip" ] || { echo "FAIL: no $zip"; exit 1; }
+expected="APPINFO/ZETNUM.LSM
+BIN/ZETNUM.COM
+DOC/ZETNUM/LICENSE.TXT
+DOC/ZETNUM/ZETNUM.TXT
+SOURCE/ZETNUM/SOURCES.ZIP"
+names=$(zip_names "$zip")
+[ "$names" = "$expected" ] || fail "layout:
+$names"
+for name in $names; do
+	echo "$name" | tr '/' '\n' | grep -v -q -E '^[A-Z0-9_-]{1,8}(\.[A-Z0-9_-]{1,3})?$' &&
+		fail "not 8.3 upper case: $name"
+done
+all_deflated "$zip" || fail "an entry not stored with Deflate"
+
+unzip -q "$zip" -d "$work" || fail "unzip"
+cmp -s "$work/BIN/ZETNUM.COM" "$com" || fail "BIN/ZETNUM.COM is not the tested image $com"
+for text in APPINFO/ZETNUM.LSM DOC/ZETNUM/ZETNUM.TXT DOC/ZETNUM/LICENSE.TXT; do
+	is_dos_text "$work/$text" || fail "$text has no CR LF line ends"
+done
+unzip -tq "$work/SOURCE/ZETNUM/SOURCES.ZIP" >/dev/null || fail "SOURCES.ZIP is broken"
+unzip -Z1 "$work/SOURCE/ZETNUM/SOURCES.ZIP" | grep -q -x 'src/parse_decimal.cpp' ||
+	fail "SOURCES.ZIP lacks the sources"
+
+lsm=$(tr -d '\r' <"$work/APPINFO/ZETNUM.LSM")
+[ "$(echo "$lsm" | head -n 1)" = Begin3 ] || fail "LSM does not begin with Begin3"
+[ "$(echo "$lsm" | tail -n 1)" = End ] || fail "LSM does not end with End"
+field() { echo "$lsm" | sed -n "s/^$1: *//p"; }
+for f in Title Version Entered-date Description Keywords Author Maintained-by Platforms \
+	Copying-policy; do
+	[ "$(echo "$lsm" | grep -c "^$f:")" -eq 1 ] && [ -n "$(field "$f")" ] ||
+		fail "LSM field $f missing, empty or repeated"
+done
+[ "$(field Version)" = "$version" ] || fail "LSM version $(field Version), build $version"
+[ "$(field Author)" = "the ZETNUM developers" ] || fail "LSM author $(field Author)"
+echo "$lsm" | sed '1d;$d' | grep -v -q -E '^[A-Z][A-Za-z-]*: ' && fail "LSM line not Field: value"
+field Entered-date | grep -q -E '^[0-9]{4}-[0-9]{2}-[0-9]{2}$' || fail "LSM date $(field Entered-date)"
+
+finish "FreeDOS package check"

@@ -1,0 +1,20 @@
+# Shared by the package checks: a failure count and the checks they share.
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# CR LF after every line, a line end at the end, and no CR alone.
+is_dos_text() {
+	[ -s "$1" ] && [ "$(tail -c 2 "$1" | od -An -c | tr -d ' ')" = '\r\n' ] &&
+		awk 'BEGIN { RS = "\n" } { if (!sub(/\r$/, "") || index($0, "\r")) bad = 1 } END { exit bad }' "$1"
+}
+
+# The names in a zip, one a line, sorted.
+zip_names() { unzip -Z1 "$1" | LC_ALL=C sort; }
+
+# Every entry stored with Deflate.
+all_deflated() { ! unzip -Zv "$1" | grep 'compression method:' | grep -v -q 'deflated'; }
+
+finish() {
+	[ "$failures" -eq 0 ] && echo "$1 passed"
+	exit "$failures"
+}
