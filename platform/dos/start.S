@@ -26,8 +26,10 @@ _start:
 	jle	no_386
 
 	/*
-	 * The compiled code addresses its stack through ESP, and DOS leaves
-	 * the upper halves of the 32-bit registers as they happen to be.
+	 * DOS leaves the upper halves of the 32-bit registers as they happen
+	 * to be, and the compiled code addresses its stack through ESP.  It
+	 * leaves the direction flag as the last program did, and the string
+	 * instructions here and in the compiled code count upwards.
 	 */
 	movzwl	%sp, %esp
 	cld
