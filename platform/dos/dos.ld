@@ -38,5 +38,5 @@ SECTIONS
 	}
 }
 
-ASSERT(image_end - 0x100 <= 512, "ZETNUM.COM is over 512 bytes")
+ASSERT(image_end - 0x100 <= image_limit, "ZETNUM.COM is over its size limit")
 ASSERT(bss_end <= 0xf000, "ZETNUM.COM leaves no room for its stack")
