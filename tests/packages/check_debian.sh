@@ -5,10 +5,7 @@
 set -u
 deb=$1 version=$2 blackbox=$3
 . "$(dirname "$0")/lib.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-[ -f "$deb" ] || { echo "FAIL: no $deb"; exit 1; }
+package "$deb"
 control() { dpkg-deb -f "$deb" "$1"; }
 [ "$(control Package)" = zetnum ] || fail "Package: $(control Package)"
 [ "$(control Version)" = "$version" ] || fail "Version: $(control Version), build $version"

@@ -5,10 +5,7 @@
 set -u
 zip=$1 com=$2 version=$3
 . "$(dirname "$0")/lib.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-[ -f "$zip" ] || { echo "FAIL: no $zip"; exit 1; }
+package "$zip"
 expected="APPINFO/ZETNUM.LSM
 BIN/ZETNUM.COM
 DOC/ZETNUM/LICENSE.TXT

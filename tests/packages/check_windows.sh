@@ -4,10 +4,7 @@
 set -u
 zip=$1 exe=$2
 . "$(dirname "$0")/lib.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-[ -f "$zip" ] || { echo "FAIL: no $zip"; exit 1; }
+package "$zip"
 names=$(zip_names "$zip")
 [ "$names" = "LICENSE.TXT
 ZETNUM.TXT

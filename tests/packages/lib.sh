@@ -2,6 +2,13 @@
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# The package under check must exist; $work is a folder to unpack it into.
+package() {
+	[ -f "$1" ] || { echo "FAIL: no $1"; exit 1; }
+	work=$(mktemp -d)
+	trap 'rm -rf "$work"' EXIT
+}
+
 # CR LF after every line, a line end at the end, and no CR alone.
 is_dos_text() {
 	[ -s "$1" ] && [ "$(tail -c 2 "$1" | od -An -c | tr -d ' ')" = '\r\n' ] &&
