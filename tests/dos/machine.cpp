@@ -257,11 +257,11 @@ Trace Machine::run(const Tail &tail, Cpu cpu)
 	hooks->run = Trace{};
 	uc_err err = uc_emu_start(uc, base + 0x100, 0, 0, instruction_bound);
 	Trace result = hooks->run;
-	loaded = result.fault.empty();
 	if (err != UC_ERR_OK && result.fault.empty())
 		result.fault = std::string("emulator: ") + uc_strerror(err);
 	if (!result.exited && result.fault.empty())
 		result.fault =
 		    "no exit within " + std::to_string(instruction_bound) + " instructions";
+	loaded = result.fault.empty();
 	return result;
 }
