@@ -6,8 +6,12 @@
 // the bytes as they are, so the text carries its own CR LF.
 void write_stderr(const char *text, uint16_t length)
 {
-	uint16_t ax = 0x4000;
-	asm volatile("int $0x21" : "+a"(ax) : "b"(2), "c"(length), "d"(text) : "memory", "cc");
+	asm volatile("mov $0x40, %%ah\n\t"
+		     "mov $2, %%bx\n\t"
+		     "int $0x21"
+		     :
+		     : "c"(length), "d"(text)
+		     : "ax", "bx", "memory", "cc");
 }
 
 // Function 4Ch, terminate with a return code in AL.
