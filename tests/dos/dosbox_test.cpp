@@ -4,12 +4,12 @@
 // leaves missing or short results, and that fails the test.
 #include "cases.h"
 #include "files.h"
+#include "results.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
 #ifndef ZETNUM_COM
 #error "ZETNUM_COM must name the DOS image"
@@ -97,16 +97,8 @@ TEST(DosBox, CaseTableInTheDosShell)
 	int status = std::system(command.c_str());
 	ASSERT_EQ(status, 0) << "DOSBox did not run to its end; see " << (drive / "dosbox.log");
 
-	ASSERT_TRUE(fs::exists(drive / "RESULT.TXT")) << "DOSBox wrote no results";
-	std::istringstream results(read_file(drive / "RESULT.TXT"));
-	std::string line;
-	for (size_t i = 0; i < cases.size(); i++) {
-		SCOPED_TRACE(cases[i].describe());
-		ASSERT_TRUE(std::getline(results, line)) << "results stop before case " << i;
-		EXPECT_EQ(line, std::to_string(i) + " ok\r");
-	}
-	ASSERT_TRUE(std::getline(results, line)) << "no end line";
-	EXPECT_EQ(line, "end\r");
+	expect_results(drive / "RESULT.TXT", cases,
+		       [](size_t i, const Case &) { return std::to_string(i) + " ok"; }, {"end"});
 
 	for (const char *name : {"STDOUT1.TXT", "STDOUT2.TXT"}) {
 		SCOPED_TRACE(name);

@@ -3,12 +3,12 @@
 // stopped early leaves missing or short results, and that fails the test.
 #include "cases.h"
 #include "files.h"
+#include "results.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
 #ifndef ZETNUM_EXE
 #error "ZETNUM_EXE must name the Windows build of the command"
@@ -69,18 +69,11 @@ TEST(CmdExe, CaseTableAndStreams)
 	int status = std::system(command.c_str());
 	ASSERT_EQ(status, 0) << "wine did not run cmd.exe to its end; see " << (work / "wine.log");
 
-	ASSERT_TRUE(fs::exists(work / "RESULT.TXT")) << "cmd.exe wrote no results";
-	std::istringstream results(read_file(work / "RESULT.TXT"));
-	std::string line;
-	for (size_t i = 0; i < cases.size(); i++) {
-		SCOPED_TRACE(cases[i].describe());
-		ASSERT_TRUE(std::getline(results, line)) << "results stop before case " << i;
-		EXPECT_EQ(line, std::to_string(i) + " " + std::to_string(cases[i].status) + "\r");
-	}
-	ASSERT_TRUE(std::getline(results, line));
-	EXPECT_EQ(line, "if-errorlevel ok\r");
-	ASSERT_TRUE(std::getline(results, line));
-	EXPECT_EQ(line, "end\r");
+	expect_results(work / "RESULT.TXT", cases,
+		       [](size_t i, const Case &c) {
+			       return std::to_string(i) + " " + std::to_string(c.status);
+		       },
+		       {"if-errorlevel ok", "end"});
 
 	const std::string usage = expected_usage("\r\n");
 	const struct {
