@@ -31,14 +31,15 @@ endfunction()
 
 # The source tree must be the top of a checkout, not a folder inside another.
 execute_process(COMMAND ${GIT} -C ${SOURCE} rev-parse --show-toplevel
-	OUTPUT_VARIABLE top RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+	OUTPUT_VARIABLE top RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE
+	ERROR_VARIABLE error)
 file(REAL_PATH ${SOURCE} source)
 if(NOT failed)
 	file(REAL_PATH ${top} top)
 endif()
 if(failed OR NOT top STREQUAL source)
 	message(FATAL_ERROR "${SOURCE} is not a git checkout: the source archive holds what "
-		"git tracks at a commit, so make the packages in a clone of the repository")
+		"git tracks at a commit, so make the packages in a clone of the repository. ${error}")
 endif()
 
 git(commit rev-parse --verify HEAD^{commit})
@@ -51,7 +52,11 @@ endif()
 file(REMOVE ${ZIP})
 git(ignored archive --format=zip -9 -o ${ZIP} ${commit})
 
-set(note "SOURCES.ZIP holds the files of ZETNUM's git repository at commit\n${commit}.\n")
+# Text enough around the commit id that zip deflates the note, as it does
+# every other entry of the FreeDOS package.
+string(CONCAT note "SOURCES.ZIP holds the files of ZETNUM's git repository at commit\n${commit},\n"
+	"the commit that the programs in this package were built from. Its\n"
+	"README.md says how to build them and run their tests.\n")
 if(changed)
 	string(APPEND note "\nNOT A RELEASE: the programs in this package were built with uncommitted\n"
 		"changes to these files:\n${changed}\n")
