@@ -1,16 +1,10 @@
 // The command's entry: check the argument count, convert the one argument.
 #include "zetnum.h"
 
-// DOS writes bytes as they are, so its build asks for the CR LF itself;
-// hosted text streams translate the plain line feed where they need to.
-#ifdef ZETNUM_CRLF
-#define EOL "\r\n"
-#else
-#define EOL "\n"
-#endif
+#include "usage.h"
 
-static const char usage_text[] =
-    "Usage: ZETNUM number" EOL "Returns the specified number as errorlevel (exit code)" EOL;
+// Hosted text streams make the line feed what the system's line end is.
+static const char usage_text[] = ZETNUM_USAGE_LINE_1 "\n" ZETNUM_USAGE_LINE_2 "\n";
 
 int16_t zetnum_main(int16_t argc, char **argv)
 {

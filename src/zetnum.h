@@ -1,12 +1,15 @@
 // The command: one number in, that number out as the exit status.
 //
 // Everything declared here is portable and freestanding: it is compiled
-// unchanged for the hosted platforms and for the real-mode DOS image, which
-// links no C or C++ library at all.
+// unchanged for every platform, with or without a C library.  The DOS
+// image is 8086 assembly that does what this code does; the tests run the
+// two side by side.
 #ifndef ZETNUM_ZETNUM_H
 #define ZETNUM_ZETNUM_H
 
 #include <stdint.h>
+
+#include "usage.h"
 
 // Converts the decimal text at the start of `text` (after white space and one
 // optional sign) into a number.  Never fails: no digits give 0, and a number
@@ -19,7 +22,7 @@ int32_t parse_decimal(const char *text);
 int16_t zetnum_main(int16_t argc, char **argv);
 
 // The exit status of a wrong argument count.
-inline constexpr int16_t usage_status = 127;
+inline constexpr int16_t usage_status = ZETNUM_USAGE_STATUS;
 
 // Platform service: writes `length` bytes of text to standard error in one
 // call.  Each platform defines it; what the write reports is not the

@@ -1,0 +1,16 @@
+/*
+ * The usage text and its status, for every build: the C++ entry and the DOS
+ * image's assembly both take them from here.  Plain #defines only, so that
+ * the assembler's preprocessor can read this file too.  Each line is
+ * followed by the platform's line end.
+ */
+#ifndef ZETNUM_USAGE_H
+#define ZETNUM_USAGE_H
+
+#define ZETNUM_USAGE_LINE_1 "Usage: ZETNUM number"
+#define ZETNUM_USAGE_LINE_2 "Returns the specified number as errorlevel (exit code)"
+
+/* The exit status of a wrong argument count. */
+#define ZETNUM_USAGE_STATUS 127
+
+#endif
