@@ -25,8 +25,5 @@ int main(int argc, char **argv)
 			    static_cast<unsigned long long>(run.instructions), run.status,
 			    run.fault.empty() ? "" : ("  fault: " + run.fault).c_str());
 	}
-	Trace old = machine.run(tail_of("3"), Cpu::i8086);
-	std::printf("%-24s %12llu %7d\n", "3, on an 8086",
-		    static_cast<unsigned long long>(old.instructions), old.status);
 	return 0;
 }

@@ -1,91 +1,72 @@
 /*
- * The argument vector, formed from the PSP's command tail (count byte at
- * 80h, text from 81h).  Words are separated by blanks and tabs; a stretch in
- * double quotes is one word with its quotes removed ("12 34" is 12 34,
- * 1"2"3 is 123, "" is an empty word).  There is no escape character: DOS
- * paths are full of backslashes.
+ * The argument vector, from the PSP's command tail.
  *
- * The text ends at its first CR, after as many bytes as the count byte says,
- * or at the end of the PSP, whichever comes first, so no tail makes this
- * read past offset FFh.  The words are written one byte behind the text they
- * come from, starting over the count byte, so even a word that fills the
- * tail has room for its terminating NUL inside the PSP.
+ * The tail's text starts at 81h and ends at its first CR, after as many
+ * bytes as the count byte at 80h says, or at the PSP's end, whichever comes
+ * first; a count over 127 is taken as 127, so no tail makes this read past
+ * FFh.  Words are separated by blanks and tabs.  A stretch in double quotes
+ * belongs to the word it is in, without its quotes: "12 34" is one word,
+ * 1"2"3 is 123 and "" an empty word; a quote left open runs to the text's
+ * end.  There is no escape character: DOS paths are full of backslashes.
  *
- * Registers: SI reads the text and CX counts what is left of it, BX writes
- * the words, DI fills the vector and BP counts it, DX is nonzero inside
- * double quotes.  The
- * upper half of EAX stays 0, so that STOSL stores a 32-bit pointer.
+ * The command reads a word only when there is exactly one, so the words
+ * are found in place: every word is copied without its quotes to 80h on,
+ * where the copy trails the text it comes from by the count byte at least,
+ * one after the other, with a NUL after the last.  With one word, that is
+ * the word.  The words are counted as they start.
  */
-	.code16
+#include "dos.h"
+
 	.section .text.args, "ax"
+
+/*
+ * split_tail
+ * In:  DS = ES = the PSP, DF clear.
+ * Out: CX = argc, the words and the program's name: at most 65.
+ *      SI = argv[1], the first word, NUL-terminated, when CX is 2.
+ * Clobbers AX, BX, DX, DI.
+ * Runs on into zetnum_main (dos.ld).
+ */
 	.globl	split_tail
 split_tail:
-	xorl	%eax, %eax
-	mov	$argv, %di
-	mov	$program_name, %ax
-	stosl
-	mov	$1, %bp
-	mov	$0x80, %bx
-	lea	1(%bx), %si
-	movzbw	(%bx), %cx
-	cmp	$0x7f, %cx
-	jbe	blanks
-	mov	$0x7f, %cl
-
-blanks:	call	next
-	jz	done
-	cmp	$' ', %al
-	je	blanks
-	cmp	$'\t', %al
-	je	blanks
-
-	xchg	%ax, %bx		/* a word starts: argv[argc++] = BX */
-	stosl
+	mov	$PSP_TAIL, %si
+	push	%si			/* where the words go, and argv[1] */
+	mov	%si, %di
+	lodsb				/* AL = the count, SI = the text */
+	cmp	$TAIL_TEXT_MAX, %al
+	jae	1f			/* the CR at 100h ends it (start.S) */
+	cbw
 	xchg	%ax, %bx
-	inc	%bp
-	xor	%dx, %dx
-word:	cmp	$'"', %al
-	jne	1f
-	not	%dx
-	jmp	2f
-1:	test	%dx, %dx
-	jnz	3f
-	cmp	$' ', %al
-	je	end_word
-	cmp	$'\t', %al
-	je	end_word
-3:	mov	%al, (%bx)
-	inc	%bx
-2:	call	next
-	jnz	word
-end_word:
-	movb	$0, (%bx)
-	inc	%bx
-	jmp	blanks
+	movb	$CR, (%bx,%si)		/* a CR where the count ends it */
+1:	mov	$1, %cx
+	/*
+	 * DL and DH: what ends a word, blank and tab; inside double quotes
+	 * both are CR, which ends the text before it could end a word.
+	 */
+	mov	$' ' | TAB << 8, %dx
 
-done:	xor	%ax, %ax		/* argv[argc] = 0 */
-	stosl
-	mov	%bp, %ax
-	movl	$argv, %edx
-	jmp	dos_start		/* dos_start(argc, argv) */
+	/* BL = 1 while between words, 0 in a word: what a word byte adds. */
+blank:	mov	$1, %bl
+next:	lodsb
+	cmp	$CR, %al
+	je	end_text
+	cmp	%dl, %al
+	je	blank
+	cmp	%dh, %al
+	je	blank
+	add	%bl, %cl		/* a word starts: one more */
+	xor	%bx, %bx
+	stosb
+	cmp	$QUOTE, %al
+	jne	next
+	dec	%di			/* a quote is no part of the word, */
+	xor	$(' ' ^ CR) | (TAB ^ CR) << 8, %dx /* but opens or closes */
+	jmp	next
 
-/* AL = the text's next byte; ZF set at its end, and from then on. */
-next:	jcxz	1f
-	lodsb
-	dec	%cx
-	cmp	$'\r', %al
-	jne	2f
-	xor	%cx, %cx
-2:	ret
-1:	cmp	%cx, %cx
-	ret
-
-	.section .rodata.args, "a"
-program_name:
-	.asciz	"ZETNUM"
-
-	.section .bss.args, "aw", @nobits
-	.balign	4
-argv:	.skip	4 * (1 + 64 + 1)	/* the name, 127 bytes' worth of words, 0 */
+end_text:
+	mov	%bh, (%di)		/* a NUL; BH is 0 once there is a word */
+	pop	%si
+	.globl	args_end
+args_end:
 
 	.section .note.GNU-stack, "", @progbits

@@ -1,9 +1,30 @@
-// The int 21h services the program uses.
+/*
+ * DOS's names for the image's assembly: the PSP, the int 21h services, the
+ * bytes of a command line.  Included first by every file of the image, it
+ * also makes each of them 16-bit 8086 code: the assembler refuses every
+ * later instruction, and a jump it would have to make longer.
+ */
 #ifndef ZETNUM_DOS_DOS_H
 #define ZETNUM_DOS_DOS_H
 
-#include <stdint.h>
+/* The PSP: DOS's own data up to 7Fh, then the command tail. */
+#define PSP_TAIL 0x80	   /* the tail's count byte; its text follows */
+#define PSP_END 0x100	   /* the image starts here */
+#define TAIL_TEXT_MAX 127  /* 81h to FFh */
 
-[[noreturn]] void dos_exit(uint8_t status);
+/* int 21h, with the function in AH. */
+#define DOS_INT 0x21
+#define DOS_WRITE 0x40	   /* write CX bytes from DS:DX to handle BX */
+#define DOS_EXIT 0x4c	   /* end with the return code in AL */
+#define DOS1_EXIT_INT 0x20 /* DOS 1's end, with CS at the PSP */
+#define STDERR 2
+
+/* Bytes of a command line. */
+#define TAB 0x09
+#define CR 0x0d
+#define QUOTE 0x22
+
+	.code16
+	.arch	i8086, nojumps
 
 #endif

@@ -1,8 +1,13 @@
 /*
- * ZETNUM.COM: one 64 KiB segment holding the PSP, then the image from offset
- * 100h, then .bss and, at the top, the stack.  Only the image is in the
- * file; .bss is whatever the memory held before, since nothing clears it, so
- * nothing may rely on it being zero.
+ * ZETNUM.COM: one segment holding the PSP, then the image from offset 100h,
+ * then the stack, which DOS puts at the end of the memory block it gave.
+ *
+ * The image is code first and its texts last: when there is too little
+ * memory to run, DOS's frame for the exit call may land on the image's end,
+ * and must find no code there.  The start-up runs on into dos_exit, the
+ * tail's split runs on into zetnum_main, so their sections stand in that
+ * order.  There is no .data or .bss: the program writes only the command
+ * tail and its stack.
  */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
@@ -13,30 +18,23 @@ SECTIONS
 	. = 0x100;
 	.text : {
 		*(.text.start)
+		*(.text.int21)
 		*(.text.args)
-		*(.text .text.*)
+		*(.text.zetnum)
+		*(.text.parse_decimal)
 	}
 	.rodata : {
-		*(.rodata.start)
-		*(.rodata.args)
-		*(.rodata .rodata.*)
-	}
-	.data : {
-		*(.data .data.*)
+		*(.rodata.zetnum)
 	}
 	image_end = .;
-	.bss (NOLOAD) : {
-		*(.bss .bss.*)
-		*(COMMON)
-	}
-	bss_end = .;
 
 	/DISCARD/ : {
 		*(.note*)
 		*(.comment)
-		*(.eh_frame*)
+		*(.data .data.* .bss .bss.* .text .rodata)
 	}
 }
 
+ASSERT(dos_exit == start_end, "the start-up must run on into dos_exit")
+ASSERT(zetnum_main == args_end, "split_tail must run on into zetnum_main")
 ASSERT(image_end - 0x100 <= image_limit, "ZETNUM.COM is over its size limit")
-ASSERT(bss_end <= 0xf000, "ZETNUM.COM leaves no room for its stack")

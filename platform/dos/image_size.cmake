@@ -1,4 +1,23 @@
-# Reports the size of the DOS image; the linker script holds the limit.
+# Reports the size of the DOS image, and from the linker's map the bytes of
+# each part; the linker script holds the limit.
 file(SIZE ${IMAGE} size)
 get_filename_component(name ${IMAGE} NAME)
 message(STATUS "${name}: ${size} bytes (limit ${LIMIT})")
+
+# A section's line in the map: its name, then (on the next line when the
+# name is long) its address, size and object file.
+file(READ ${MAP} map)
+string(REGEX MATCHALL "\n \\.(text|rodata)\\.[a-z_0-9]+[ \n]+0x[0-9a-f]+ +0x[0-9a-f]+" parts "${map}")
+foreach(part IN LISTS parts)
+	string(REGEX REPLACE "^\n \\.([a-z]+)\\.([a-z_0-9]+)[ \n]+0x[0-9a-f]+ +0x([0-9a-f]+)$"
+		"\\1;\\2;\\3" fields "${part}")
+	list(GET fields 0 kind)
+	list(GET fields 1 file)
+	list(GET fields 2 hex)
+	math(EXPR bytes "0x${hex}")
+	set(what "code")
+	if(kind STREQUAL "rodata")
+		set(what "text")
+	endif()
+	message(STATUS "  ${file}.S ${what}: ${bytes}")
+endforeach()

@@ -1,52 +1,44 @@
 /*
- * .COM entry point.  DOS jumps here at offset 100h with CS = DS = ES = SS =
- * the PSP's segment.  Everything up to the CPU check is 8086 code, so that an
- * older machine gets a message instead of a hang.
+ * ZETNUM.COM's entry.  DOS jumps here, at offset 100h, with CS, DS, ES and
+ * SS at the PSP's segment and SP at the end of the memory block that it gave
+ * the program, which may be far less than 64 KiB.  Nothing else is
+ * promised: not the other registers, not the direction flag.
  */
-	.code16
+#include "dos.h"
+#include "usage.h"
+
+/*
+ * What the stack may need below the SP that DOS gave: two nested calls,
+ * DOS's frame on the caller's stack during int 21h (the interrupt's 6 bytes
+ * and the 18 of the registers it saves), and room for a hardware
+ * interrupt's handler that arrives meanwhile.
+ */
+#define STACK_NEED 64
+
 	.section .text.start, "ax"
-	.globl _start
+	.globl	_start
 _start:
 	/*
-	 * Try to set FLAGS bits 12-14 and read them back.  An 8086 or 8088
-	 * keeps bits 12-15 set, a 286 in real mode keeps them clear, a 386
-	 * leaves bit 15 clear and lets at least NT (bit 14) change, in
-	 * virtual-8086 mode too.  The caller's flags are put back either way.
+	 * The image's first byte is a CR, where a command tail that runs to the
+	 * end of the PSP finds its end (args.S).  As an instruction it is
+	 * OR AX, 0, which harms nothing.
 	 */
-	pushf
-	pushf
-	pop	%ax
-	or	$0x70, %ah
-	push	%ax
-	popf
-	pushf
-	pop	%ax
-	popf
-	and	$0xf0, %ah		/* SF: an 8086; ZF: a 286 */
-	jle	no_386
+	.byte	CR
+	.word	0
+
+	cld				/* the string instructions count up */
 
 	/*
-	 * DOS leaves the upper halves of the 32-bit registers as they happen
-	 * to be, and the compiled code addresses its stack through ESP.  It
-	 * leaves the direction flag as the last program did, and the string
-	 * instructions here and in the compiled code count upwards.
+	 * With too little memory to run, DOS's frame could land on the image's
+	 * end: end at once with the usage status, and write nothing.
 	 */
-	movzwl	%sp, %esp
-	cld
-	jmp	split_tail
+	mov	$ZETNUM_USAGE_STATUS, %al
+	cmp	$image_end + STACK_NEED, %sp
+	jb	dos_exit
 
-no_386:
-	mov	$0x40, %ah
-	mov	$2, %bx
-	mov	$cpu_message_end - cpu_message, %cx
-	mov	$cpu_message, %dx
-	int	$0x21
-	mov	$0x4c7f, %ax
-	int	$0x21
-
-	.section .rodata.start, "a"
-cpu_message:
-	.ascii	"ZETNUM needs a 386 or later CPU\r\n"
-cpu_message_end:
+	call	split_tail		/* runs on into zetnum_main: AL = status */
+	/* and on into dos_exit (dos.ld) */
+	.globl	start_end
+start_end:
 
 	.section .note.GNU-stack, "", @progbits

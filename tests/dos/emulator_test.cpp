@@ -1,9 +1,13 @@
 // ZETNUM.COM under the CPU emulator: every case a DOS command line can
-// express, the command tail's own rules, bad tails and old CPUs.
+// express, the command tail's own rules, bad tails, every CPU and DOS, and
+// little memory.
 #include "cases.h"
 #include "machine.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
 
 #ifndef ZETNUM_COM
 #error "ZETNUM_COM must name the DOS image"
@@ -13,6 +17,13 @@ namespace
 {
 
 const std::string usage = expected_usage("\r\n");
+
+std::string describe(const Start &setup)
+{
+	const char *cpu = setup.cpu == Cpu::i8086 ? "8086" : setup.cpu == Cpu::i286 ? "286" : "386";
+	return std::string(cpu) + ", DOS " + (setup.dos == Dos::v1 ? "1" : "2") + ", SP " +
+	       std::to_string(setup.sp);
+}
 
 // Exactly one thing happened: the status, and the usage text in one write
 // on handle 2 or no write at all.
@@ -93,18 +104,109 @@ TEST(Emulator, BadCountBytes)
 	}
 }
 
-TEST(Emulator, OlderCpusGetAMessage)
+// Every CPU and DOS the image is for: the 8086's and the 286's FLAGS, and
+// DOS 1, where 40h writes nothing and 4Ch returns, so int 20h must end it.
+// Each machine fills memory with other junk.
+TEST(Emulator, EveryCpuAndDos)
 {
+	for (uint32_t seed : {2u, 3u}) {
+		Machine machine(ZETNUM_COM, seed);
+		for (Cpu cpu : {Cpu::i8086, Cpu::i286, Cpu::i386})
+			for (Dos dos : {Dos::v1, Dos::v2}) {
+				Start setup{cpu, dos};
+				SCOPED_TRACE(describe(setup) + ", seed " + std::to_string(seed));
+				for (const auto &c : cases_for('d')) {
+					SCOPED_TRACE(c.describe());
+					Trace run =
+					    machine.run(tail_of(command_line(c.words)), setup);
+					expect_trace(run, c.status, c.usage);
+					EXPECT_EQ(run.int20, dos == Dos::v1);
+				}
+			}
+	}
+}
+
+// DOS gives a .COM program whatever block is free once the file fits, with
+// SP at its end.  At every SP from just past the image to 400h, odd ones
+// too, each run gives the status it gives with all 64 KiB, or it ends at
+// once with 127 and writes nothing; it never touches what is not its own.
+// With 80h bytes of stack it always runs.
+TEST(Emulator, LittleMemory)
+{
+	const std::string tails[] = {"3", "", "\"12 34\"", "-1", "3 4", std::string(125, '9')};
 	Machine machine(ZETNUM_COM);
-	for (Cpu cpu : {Cpu::i8086, Cpu::i286}) {
-		SCOPED_TRACE(cpu == Cpu::i8086 ? "8086" : "286");
-		Trace run = machine.run(tail_of("3"), cpu);
-		EXPECT_EQ(run.fault, "");
-		EXPECT_TRUE(run.exited);
-		EXPECT_EQ(run.status, 127);
-		ASSERT_EQ(run.writes.size(), 1u);
-		EXPECT_EQ(run.writes[0].handle, 2);
-		EXPECT_EQ(run.writes[0].bytes, "ZETNUM needs a 386 or later CPU\r\n");
+	const uint16_t enough = machine.image_end() + 0x80;
+	for (const auto &tail : tails) {
+		Trace full = machine.run(tail_of(tail));
+		ASSERT_EQ(full.fault, "");
+		for (Dos dos : {Dos::v1, Dos::v2})
+			for (uint32_t sp = machine.image_end() + 1u; sp <= 0x400; sp++) {
+				Start setup{Cpu::i8086, dos, static_cast<uint16_t>(sp)};
+				SCOPED_TRACE("tail " + quote(tail) + ", " + describe(setup));
+				Trace run = machine.run(tail_of(tail), setup);
+				ASSERT_EQ(run.fault, "") << run.describe();
+				ASSERT_TRUE(run.exited);
+				bool same = run.status == full.status &&
+					    run.written(2) == full.written(2) &&
+					    run.writes.size() == full.writes.size();
+				bool refused = run.status == 127 && run.writes.empty();
+				if (sp >= enough)
+					ASSERT_TRUE(same) << run.describe();
+				else
+					ASSERT_TRUE(same || refused) << run.describe();
+			}
+	}
+}
+
+// The machine itself: each rule it holds the image to makes a run fail.
+TEST(Emulator, MachineCatchesFaults)
+{
+	const struct {
+		const char *what;
+		std::vector<uint8_t> code;
+		Dos dos;
+		const char *fault;
+	} images[] = {
+	    // xor eax, eax; mov ax, 4C00h; int 21h
+	    {"a 386 prefix", {0x66, 0x31, 0xc0, 0xb8, 0x00, 0x4c, 0xcd, 0x21}, Dos::v2, "8086"},
+	    // push 0; pop ax; mov ah, 4Ch; int 21h
+	    {"a 186 opcode", {0x6a, 0x00, 0x58, 0xb4, 0x4c, 0xcd, 0x21}, Dos::v2, "8086"},
+	    // mov al, [0]; mov ah, 4Ch; int 21h: reads DOS's data in the PSP
+	    {"a PSP read", {0xa0, 0x00, 0x00, 0xb4, 0x4c, 0xcd, 0x21}, Dos::v2, "reads"},
+	    // mov si, sp; lodsb; mov ah, 4Ch; int 21h: reads at SP
+	    {"a read at SP", {0x89, 0xe6, 0xac, 0xb4, 0x4c, 0xcd, 0x21}, Dos::v2, "reads"},
+	    // mov [7Fh], al; mov ah, 4Ch; int 21h: writes below the tail
+	    {"a PSP write", {0xa2, 0x7f, 0x00, 0xb4, 0x4c, 0xcd, 0x21}, Dos::v2, "writes"},
+	    // mov [FFFEh], al; mov ah, 4Ch; int 21h: writes at SP
+	    {"a write at SP", {0xa2, 0xfe, 0xff, 0xb4, 0x4c, 0xcd, 0x21}, Dos::v2, "writes"},
+	    // mov [100h], al; mov ah, 4Ch; int 21h: writes over its own code
+	    {"a write to the image", {0xa2, 0x00, 0x01, 0xb4, 0x4c, 0xcd, 0x21}, Dos::v2, "writes"},
+	    // mov ah, 40h; xor cx, cx; int 21h; dec sp; dec sp; pop ax;
+	    // mov ah, 4Ch; int 21h: reads what DOS left on the stack
+	    {"a read of DOS's frame",
+	     {0xb4, 0x40, 0x31, 0xc9, 0xcd, 0x21, 0x4c, 0x4c, 0x58, 0xb4, 0x4c, 0xcd, 0x21},
+	     Dos::v2,
+	     "reads"},
+	    // mov ah, 4Ch; int 21h; jmp $: on DOS 1, runs on past the exit
+	    {"no int 20h on DOS 1", {0xb4, 0x4c, 0xcd, 0x21, 0xeb, 0xfe}, Dos::v1, "past"},
+	    // mov ah, 4Ch; int 21h; nop; int 20h: not right after it
+	    {"int 20h late on DOS 1", {0xb4, 0x4c, 0xcd, 0x21, 0x90, 0xcd, 0x20}, Dos::v1, "after"},
+	    // int 20h: DOS 2 is left through 4Ch
+	    {"int 20h on DOS 2", {0xcd, 0x20}, Dos::v2, "int 20h"},
+	    // jmp 0: runs DOS's int 20h in the PSP
+	    {"code outside the image", {0xe9, 0xfd, 0xfe}, Dos::v2, "outside"},
+	};
+	for (const auto &image : images) {
+		SCOPED_TRACE(image.what);
+		std::string path = testing::TempDir() + "/fault.com";
+		{
+			std::ofstream file(path, std::ios::binary);
+			file.write(reinterpret_cast<const char *>(image.code.data()),
+				   static_cast<std::streamsize>(image.code.size()));
+		}
+		Machine machine(path);
+		Trace run = machine.run(tail_of("3"), Start{Cpu::i8086, image.dos});
+		EXPECT_NE(run.fault.find(image.fault), std::string::npos) << run.describe();
 	}
 }
 

@@ -15,6 +15,16 @@ constexpr uint16_t segment = 0x1234;
 constexpr uint32_t base = uint32_t{segment} << 4;
 constexpr uint32_t segment_size = 0x10000;
 constexpr uint32_t address_space = 0x110000; // 1 MiB and the HMA
+constexpr uint32_t tail_start = 0x80;
+constexpr uint32_t image_start = 0x100;
+
+// What MS-DOS keeps on the caller's stack during int 21h: the interrupt's
+// FLAGS, CS and IP, then the caller's registers.
+constexpr uint32_t dos_frame = 24;
+
+// Translations the engine may drop before it is opened afresh: many drops
+// in one engine crash it.
+constexpr int cache_reset_bound = 64;
 
 void check(uc_err err, const char *what)
 {
@@ -34,12 +44,55 @@ void set_reg(uc_engine *uc, int id, uint32_t value)
 	uc_reg_write(uc, id, &value);
 }
 
+std::string hex(uint64_t value)
+{
+	static const char digits[] = "0123456789ABCDEF";
+	std::string text;
+	do
+		text.insert(text.begin(), digits[value & 15]);
+	while (value >>= 4);
+	return text + "h";
+}
+
+// The first byte of each opcode that an 8086 or 8088 does not have, or
+// runs as something else than later CPUs do: 0Fh (POP CS there, the
+// two-byte escape later), 60h-6Fh (the 186's PUSHA to OUTS, the 386's
+// segment and size prefixes; an 8086 runs them as jumps), C0h, C1h, C8h,
+// C9h (shifts by an immediate, ENTER, LEAVE), D6h and F1h (undefined), and
+// the FPU's escapes, for there is no FPU to rely on.
+bool is_8086_opcode(uint8_t op)
+{
+	return !(op == 0x0f || (op >= 0x60 && op <= 0x6f) || op == 0xc0 || op == 0xc1 ||
+		 op == 0xc8 || op == 0xc9 || op == 0xd6 || op == 0xf1 ||
+		 (op >= 0xd8 && op <= 0xdf));
+}
+
+bool is_8086_prefix(uint8_t byte)
+{
+	switch (byte) {
+	case 0x26: // ES:
+	case 0x2e: // CS:
+	case 0x36: // SS:
+	case 0x3e: // DS:
+	case 0xf0: // LOCK
+	case 0xf2: // REPNE
+	case 0xf3: // REP
+		return true;
+	default:
+		return false;
+	}
+}
+
 } // namespace
 
 struct Machine::Hooks {
-	Cpu cpu = Cpu::i386;
+	Start setup;
 	uint32_t image_end = 0;
 	Trace run;
+	uint64_t exit_call = 0;		// the instruction that called 4Ch
+	std::vector<uint8_t> stored;	// the stack bytes the program wrote
+	std::vector<uint32_t> touched;	// where `stored` is set
+	bool image_overwritten = false; // by DOS's frame, in this run
 
 	void fault(uc_engine *uc, const std::string &what)
 	{
@@ -48,51 +101,85 @@ struct Machine::Hooks {
 		uc_emu_stop(uc);
 	}
 
+	void reset(const Start &s)
+	{
+		setup = s;
+		run = Trace{};
+		exit_call = 0;
+		for (uint32_t at : touched)
+			stored[at] = 0;
+		touched.clear();
+		image_overwritten = false;
+	}
+
+	// Between the image and SP: the stack that is the program's own.
+	bool in_stack(uint32_t from, uint32_t end) const
+	{
+		return from >= image_end && end <= setup.sp;
+	}
+
 	static void on_code(uc_engine *uc, uint64_t address, uint32_t size, void *data)
 	{
 		auto *self = static_cast<Hooks *>(data);
 		self->run.instructions++;
-		if (address < base + 0x100 || address + size > base + self->image_end) {
+		if (address < base + image_start || address + size > base + self->image_end) {
 			self->fault(uc, "executes outside its image at " + hex(address - base));
 			return;
 		}
-		if (self->cpu == Cpu::i386)
+		uint8_t bytes[16] = {};
+		uc_mem_read(uc, address, bytes, size < sizeof bytes ? size : sizeof bytes);
+		uint32_t i = 0;
+		while (i + 1 < size && is_8086_prefix(bytes[i]))
+			i++;
+		if (!is_8086_opcode(bytes[i])) {
+			self->fault(uc, "runs an instruction the 8086 does not have at " +
+					    hex(address - base));
 			return;
-		// Before a PUSHF, make FLAGS bits 12-15 what the older CPU has
-		// there: always set on an 8086, always clear on a 286 in real mode.
-		uint8_t opcode = 0;
-		uc_mem_read(uc, address, &opcode, 1);
-		if (opcode != 0x9c)
-			return;
-		uint32_t flags = reg(uc, UC_X86_REG_EFLAGS) & ~0xf000u;
-		if (self->cpu == Cpu::i8086)
-			flags |= 0xf000;
-		set_reg(uc, UC_X86_REG_EFLAGS, flags);
+		}
+		// A PUSHF stores FLAGS bits 12-15 as the CPU keeps them.
+		if (bytes[i] == 0x9c && self->setup.cpu != Cpu::i386) {
+			uint32_t flags = reg(uc, UC_X86_REG_EFLAGS) & ~0xf000u;
+			if (self->setup.cpu == Cpu::i8086)
+				flags |= 0xf000;
+			set_reg(uc, UC_X86_REG_EFLAGS, flags);
+		}
 	}
 
-	static void on_interrupt(uc_engine *uc, uint32_t number, void *data)
+	// MS-DOS saves the caller's state on the caller's stack: junk for the
+	// program, wherever SP is.
+	void dos_frame_junk(uc_engine *uc, std::minstd_rand &random)
 	{
-		auto *self = static_cast<Hooks *>(data);
-		if (self->run.exited) {
-			self->fault(uc, "runs on after function 4Ch");
-			return;
+		uint32_t sp = reg(uc, UC_X86_REG_SP);
+		for (uint32_t i = 1; i <= dos_frame; i++) {
+			uint32_t at = (sp - i) & 0xffff;
+			auto byte = static_cast<uint8_t>(random());
+			uc_mem_write(uc, base + at, &byte, 1);
+			stored[at] = 0;
+			if (at >= image_start && at < image_end)
+				image_overwritten = true;
 		}
+		if (image_overwritten)
+			uc_ctl_remove_cache(uc, base + image_start, base + image_end);
+	}
+
+	void int21(uc_engine *uc)
+	{
 		uint32_t ax = reg(uc, UC_X86_REG_AX);
-		if (number != 0x21) {
-			self->fault(uc, "int " + hex(number));
-			return;
-		}
 		switch (ax >> 8) {
 		case 0x40: {
 			uint32_t from = reg(uc, UC_X86_REG_DX), count = reg(uc, UC_X86_REG_CX);
 			if (reg(uc, UC_X86_REG_DS) != segment || from + count > segment_size) {
-				self->fault(uc, "writes from outside its segment");
+				fault(uc, "writes from outside its segment");
 				return;
 			}
 			std::string bytes(count, '\0');
 			uc_mem_read(uc, base + from, bytes.data(), count);
-			self->run.writes.push_back(
+			run.writes.push_back(
 			    {static_cast<uint16_t>(reg(uc, UC_X86_REG_BX)), bytes});
+			if (setup.dos == Dos::v1) {
+				set_reg(uc, UC_X86_REG_AX, ax & 0xff00);
+				return;
+			}
 			// DOS reports the bytes written in AX and success by CF
 			// clear.
 			set_reg(uc, UC_X86_REG_AX, count);
@@ -100,35 +187,88 @@ struct Machine::Hooks {
 			return;
 		}
 		case 0x4c:
-			self->run.exited = true;
-			self->run.status = static_cast<int>(ax & 0xff);
-			uc_emu_stop(uc);
+			run.exited = true;
+			run.status = static_cast<int>(ax & 0xff);
+			exit_call = run.instructions;
+			if (setup.dos == Dos::v1)
+				set_reg(uc, UC_X86_REG_AX, ax & 0xff00);
+			else
+				uc_emu_stop(uc);
 			return;
 		default:
-			self->fault(uc, "int 21h function " + hex(ax >> 8));
+			fault(uc, "int 21h function " + hex(ax >> 8));
 		}
+	}
+
+	static void on_interrupt(uc_engine *uc, uint32_t number, void *data)
+	{
+		auto *self = static_cast<Hooks *>(data);
+		Trace &run = self->run;
+		if (run.exited && !(number == 0x20 && run.instructions == self->exit_call + 1)) {
+			self->fault(uc, "runs on after function 4Ch");
+			return;
+		}
+		if (number == 0x20 && run.exited && self->setup.dos == Dos::v1 &&
+		    reg(uc, UC_X86_REG_CS) == segment) {
+			run.int20 = true;
+			uc_emu_stop(uc);
+			return;
+		}
+		if (number != 0x21) {
+			self->fault(uc, "int " + hex(number));
+			return;
+		}
+		std::minstd_rand random(static_cast<uint32_t>(run.instructions));
+		self->dos_frame_junk(uc, random);
+		self->int21(uc);
 	}
 
 	static void on_write(uc_engine *uc, uc_mem_type, uint64_t address, int size, int64_t,
 			     void *data)
 	{
 		// The tail (with its count byte) is the PSP's only part it may
-		// change; its own image it must not change at all.
+		// change, and its own stack; its image it must not change at all.
 		auto *self = static_cast<Hooks *>(data);
-		uint64_t end = address + static_cast<uint64_t>(size);
-		bool in_tail = address >= base + 0x80 && end <= base + 0x100;
-		bool above_image = address >= base + self->image_end && end <= base + segment_size;
-		if (!in_tail && !above_image)
+		uint64_t from = address - base, end = from + static_cast<uint64_t>(size);
+		bool in_tail = address >= base + tail_start && end <= image_start;
+		if (address >= base &&
+		    self->in_stack(static_cast<uint32_t>(from), static_cast<uint32_t>(end))) {
+			for (auto at = static_cast<uint32_t>(from); at < end; at++) {
+				if (!self->stored[at])
+					self->touched.push_back(at);
+				self->stored[at] = 1;
+			}
+		} else if (!in_tail) {
 			self->fault(uc, "writes to " + hex(address) + " (segment offset " +
-					    hex(address - base) + ")");
+					    hex(from) + ")");
+		}
 	}
 
 	static void on_read(uc_engine *uc, uc_mem_type, uint64_t address, int size, int64_t,
 			    void *data)
 	{
-		if (address < base || address + static_cast<uint64_t>(size) > base + segment_size)
-			static_cast<Hooks *>(data)->fault(uc, "reads outside its segment at " +
-								  hex(address));
+		// The tail and the image, and of the stack only what it wrote
+		// itself: nothing of DOS's data in the PSP, nothing at or above
+		// SP, nothing DOS left on the stack.
+		auto *self = static_cast<Hooks *>(data);
+		uint64_t from = address - base, end = from + static_cast<uint64_t>(size);
+		// The emulator reads a word that crosses a 4 KiB page as the two
+		// aligned words around the boundary: of each, only the byte next
+		// to it is read.
+		if (size == 2 && (address & 0xfff) == 0xffe)
+			from++;
+		else if (size == 2 && (address & 0xfff) == 0)
+			end--;
+		bool ok = address >= base && from >= tail_start && end <= self->image_end;
+		if (!ok && address >= base &&
+		    self->in_stack(static_cast<uint32_t>(from), static_cast<uint32_t>(end))) {
+			ok = true;
+			for (auto at = static_cast<uint32_t>(from); at < end; at++)
+				ok = ok && self->stored[at];
+		}
+		if (!ok)
+			self->fault(uc, "reads what is not its own at " + hex(address) +
+					    " (segment offset " + hex(from) + ")");
 	}
 
 	static bool on_invalid(uc_engine *uc, uc_mem_type, uint64_t address, int, int64_t,
@@ -136,16 +276,6 @@ struct Machine::Hooks {
 	{
 		static_cast<Hooks *>(data)->fault(uc, "touches unmapped memory at " + hex(address));
 		return false;
-	}
-
-	static std::string hex(uint64_t value)
-	{
-		static const char digits[] = "0123456789ABCDEF";
-		std::string text;
-		do
-			text.insert(text.begin(), digits[value & 15]);
-		while (value >>= 4);
-		return text + "h";
 	}
 };
 
@@ -173,6 +303,8 @@ std::string Trace::written(uint16_t handle) const
 std::string Trace::describe() const
 {
 	std::string text = exited ? "exited with " + std::to_string(status) : "did not exit";
+	if (int20)
+		text += " and int 20h";
 	text += ", " + std::to_string(writes.size()) + " writes, " + std::to_string(instructions) +
 		" instructions";
 	if (!fault.empty())
@@ -186,9 +318,10 @@ Machine::Machine(const std::string &path, uint32_t seed) : hooks(new Hooks), jun
 	if (!file)
 		throw std::runtime_error("cannot read " + path);
 	image.assign(std::istreambuf_iterator<char>(file), {});
-	if (image.empty() || image.size() > segment_size - 0x100 - 2)
+	if (image.empty() || image.size() > segment_size - image_start - 2)
 		throw std::runtime_error(path + " is no .COM image");
-	hooks->image_end = static_cast<uint32_t>(0x100 + image.size());
+	hooks->image_end = image_end();
+	hooks->stored.assign(segment_size, 0);
 
 	// Junk everywhere, so that the program can rely on nothing it did not
 	// set itself; 0CCh (int 3) where it would run on into it.
@@ -198,10 +331,17 @@ Machine::Machine(const std::string &path, uint32_t seed) : hooks(new Hooks), jun
 		byte = static_cast<uint8_t>(random());
 	memory[base] = 0xcd; // int 20h, at the PSP's start
 	memory[base + 1] = 0x20;
-	std::copy(image.begin(), image.end(), memory.begin() + base + 0x100);
-	memory[base + 0xfffe] = 0; // the zero word DOS pushes
-	memory[base + 0xffff] = 0;
+	std::copy(image.begin(), image.end(), memory.begin() + base + image_start);
+	open();
+}
 
+Machine::~Machine()
+{
+	close();
+}
+
+void Machine::open()
+{
 	check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc), "uc_open");
 	check(uc_mem_map(uc, 0, address_space, UC_PROT_ALL), "uc_mem_map");
 	const struct {
@@ -218,27 +358,44 @@ Machine::Machine(const std::string &path, uint32_t seed) : hooks(new Hooks), jun
 		uc_hook hook;
 		check(uc_hook_add(uc, &hook, w.type, w.callback, hooks.get(), 1, 0), "uc_hook_add");
 	}
+	loaded = false;
+	restore = false;
+	cache_resets = 0;
 }
 
-Machine::~Machine()
+void Machine::close()
 {
 	if (uc)
 		uc_close(uc);
+	uc = nullptr;
 }
 
-Trace Machine::run(const Tail &tail, Cpu cpu)
+Trace Machine::run(const Tail &tail, const Start &setup)
 {
+	if (setup.sp <= image_end())
+		throw std::runtime_error("no stack above the image");
+	if (restore && ++cache_resets > cache_reset_bound) {
+		close();
+		open();
+	}
+
 	// A run that kept to its rules changed nothing outside its segment, so
 	// reloading the segment is enough; after a fault, everything is.
-	std::copy(tail.begin(), tail.end(), memory.begin() + base + 0x80);
+	std::copy(tail.begin(), tail.end(), memory.begin() + base + tail_start);
 	if (loaded)
 		check(uc_mem_write(uc, base, memory.data() + base, segment_size), "load");
 	else
 		check(uc_mem_write(uc, 0, memory.data(), memory.size()), "load");
+	if (restore)
+		check(uc_ctl_remove_cache(uc, base + image_start, base + image_end()), "drop code");
+	// The zero word DOS pushes, for a RET to int 20h at the PSP's start.
+	const uint8_t zero[2] = {};
+	check(uc_mem_write(uc, base + setup.sp, zero, setup.sp == 0xffff ? 1 : 2), "stack");
 
-	// What DOS sets: every segment register on the PSP, IP 100h, SP FFFEh.
-	// The upper halves of the 32-bit registers hold junk, as on a real
-	// machine after other programs ran; so does every other register.
+	// What DOS sets: every segment register on the PSP, IP 100h, SP at the
+	// block's end.  Everything else holds junk, the upper halves of the
+	// 32-bit registers too, as on a real machine after other programs
+	// ran; so do the flags that a program may change, direction included.
 	std::minstd_rand random(junk++);
 	auto upper = [&] { return static_cast<uint32_t>(random()) << 16 | 0x8000u << 16; };
 	for (int id : {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX,
@@ -248,20 +405,22 @@ Trace Machine::run(const Tail &tail, Cpu cpu)
 		set_reg(uc, id, segment);
 	for (int id : {UC_X86_REG_FS, UC_X86_REG_GS})
 		set_reg(uc, id, random() & 0xffff);
-	set_reg(uc, UC_X86_REG_ESP, upper() | 0xfffe);
-	// Interrupts on; the direction flag as the last program left it.
-	set_reg(uc, UC_X86_REG_EFLAGS, 0x0202 | (random() & 1 ? 0x0400 : 0));
-	set_reg(uc, UC_X86_REG_EIP, 0x100);
+	set_reg(uc, UC_X86_REG_ESP, upper() | setup.sp);
+	// Interrupts on; CF, PF, AF, ZF, SF, DF and OF as they happen to be.
+	set_reg(uc, UC_X86_REG_EFLAGS, 0x0202 | (static_cast<uint32_t>(random()) & 0x0cd5));
+	set_reg(uc, UC_X86_REG_EIP, image_start);
 
-	hooks->cpu = cpu;
-	hooks->run = Trace{};
-	uc_err err = uc_emu_start(uc, base + 0x100, 0, 0, instruction_bound);
+	hooks->reset(setup);
+	uc_err err = uc_emu_start(uc, base + image_start, 0, 0, instruction_bound);
 	Trace result = hooks->run;
 	if (err != UC_ERR_OK && result.fault.empty())
 		result.fault = std::string("emulator: ") + uc_strerror(err);
 	if (!result.exited && result.fault.empty())
 		result.fault =
 		    "no exit within " + std::to_string(instruction_bound) + " instructions";
+	if (result.exited && setup.dos == Dos::v1 && !result.int20 && result.fault.empty())
+		result.fault = "runs on past function 4Ch on DOS 1";
 	loaded = result.fault.empty();
+	restore = hooks->image_overwritten;
 	return result;
 }

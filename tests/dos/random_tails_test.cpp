@@ -1,7 +1,9 @@
 // Random command tails, corrupt count bytes included, against the same core
-// built for the host: every run must end through function 4Ch within the
-// instruction bound, keep to its segment, call nothing else, and give the
-// status and standard error that the host build gives for the same words.
+// built for the host, on random CPUs, DOS versions and memory blocks: every
+// run must end through function 4Ch within the instruction bound (and int
+// 20h on DOS 1), keep to what is its own, run only 8086 instructions, call
+// nothing else, and give the status and standard error that the host build
+// gives for the same words.
 #include "machine.h"
 #include "zetnum.h"
 
@@ -110,6 +112,18 @@ Tail random_tail(std::mt19937 &random)
 	return tail;
 }
 
+// Any CPU, either DOS, and any SP that leaves the stack room enough.
+Start random_start(std::mt19937 &random, uint16_t image_end)
+{
+	Start setup;
+	setup.cpu = static_cast<Cpu>(random() % 3);
+	setup.dos = random() % 4 ? Dos::v2 : Dos::v1;
+	uint32_t least = image_end + 0x80u;
+	setup.sp =
+	    random() % 2 ? 0xfffe : static_cast<uint16_t>(least + random() % (0x10000 - least));
+	return setup;
+}
+
 std::string describe(const Tail &tail)
 {
 	static const char hex[] = "0123456789ABCDEF";
@@ -135,14 +149,17 @@ TEST(RandomTails, AgreeWithTheHostBuild)
 	int failures = 0;
 	for (uint32_t i = 0; i < runs && failures < 5; i++) {
 		Tail tail = random_tail(random);
-		Trace run = machine.run(tail), model = model_run(tail);
+		Start setup = random_start(random, machine.image_end());
+		Trace run = machine.run(tail, setup), model = model_run(tail);
 		bool same = run.fault.empty() && run.exited && run.status == model.status &&
 			    run.writes.size() == model.writes.size() &&
-			    run.written(2) == model.written(2) && run.written(1).empty();
+			    run.written(2) == model.written(2) && run.written(1).empty() &&
+			    run.int20 == (setup.dos == Dos::v1);
 		if (!same) {
 			failures++;
 			ADD_FAILURE() << "seed " << seed << ", run " << i << ": " << run.describe()
-				      << "; the host build exits with " << model.status
+				      << "; the host build exits with " << model.status << "\nDOS "
+				      << (setup.dos == Dos::v1 ? 1 : 2) << ", SP " << setup.sp
 				      << "\ntail: " << describe(tail);
 		}
 	}
