@@ -1,8 +1,10 @@
 /*
  * DOS's names for the image's assembly: the PSP, the int 21h services, the
  * bytes of a command line.  Included first by every file of the image, it
- * also makes each of them 16-bit 8086 code: the assembler refuses every
- * later instruction, and a jump it would have to make longer.
+ * also makes each of them 16-bit 8086 code: the assembler refuses the
+ * instructions that later CPUs added, and a jump it would have to make
+ * longer.  The few that it takes and that differ between CPUs (PUSH SP,
+ * AAD with another base than 10) the emulator's tests catch.
  */
 #ifndef ZETNUM_DOS_DOS_H
 #define ZETNUM_DOS_DOS_H

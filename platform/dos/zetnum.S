@@ -8,7 +8,8 @@
 
 /*
  * zetnum_main
- * In:  CX = argc, at most 65; SI = argv[1] when CX is 2.
+ * In:  CX = argc, at most 65; SI = argv[1] when CX is 2; DS = the PSP,
+ *      DF clear.
  * Out: AL = the status: the number's low 8 bits, or the usage status.
  * Clobbers AH, BX, CX, DX, SI.
  */

@@ -22,7 +22,7 @@ std::string describe(const Start &setup)
 {
 	const char *cpu = setup.cpu == Cpu::i8086 ? "8086" : setup.cpu == Cpu::i286 ? "286" : "386";
 	return std::string(cpu) + ", DOS " + (setup.dos == Dos::v1 ? "1" : "2") + ", SP " +
-	       std::to_string(setup.sp);
+	       std::to_string(setup.sp) + (setup.write_fails ? ", writes fail" : "");
 }
 
 // Exactly one thing happened: the status, and the usage text in one write
@@ -96,6 +96,9 @@ TEST(Emulator, BadCountBytes)
 	    {sevens, 128, 113}, // over 127
 	    {sevens, 255, 113},
 	    {" \"" + std::string(125, '9'), 200, 255}, // an open quote to the end
+	    {"\r", 200, 127},			       // no word, past the clamp
+	    {std::string(127, ' '), 127, 127},	       // blanks to the PSP's end
+	    {std::string(127, '\t'), 255, 127},
 	};
 	Machine machine(ZETNUM_COM);
 	for (const auto &c : cases) {
@@ -104,16 +107,20 @@ TEST(Emulator, BadCountBytes)
 	}
 }
 
-// Every CPU and DOS the image is for: the 8086's and the 286's FLAGS, and
-// DOS 1, where 40h writes nothing and 4Ch returns, so int 20h must end it.
-// Each machine fills memory with other junk.
+// Every CPU and DOS the image is for: the 8086's and the 286's FLAGS; DOS
+// 1, where 40h writes nothing and 4Ch returns, so int 20h must end it; and
+// a write of the usage text that fails, which changes no status.  Each
+// machine fills memory with other junk.
 TEST(Emulator, EveryCpuAndDos)
 {
 	for (uint32_t seed : {2u, 3u}) {
 		Machine machine(ZETNUM_COM, seed);
 		for (Cpu cpu : {Cpu::i8086, Cpu::i286, Cpu::i386})
-			for (Dos dos : {Dos::v1, Dos::v2}) {
+			for (auto [dos, fails] :
+			     {std::pair{Dos::v1, false}, std::pair{Dos::v2, false},
+			      std::pair{Dos::v2, true}}) {
 				Start setup{cpu, dos};
+				setup.write_fails = fails;
 				SCOPED_TRACE(describe(setup) + ", seed " + std::to_string(seed));
 				for (const auto &c : cases_for('d')) {
 					SCOPED_TRACE(c.describe());
@@ -130,7 +137,8 @@ TEST(Emulator, EveryCpuAndDos)
 // SP at its end.  At every SP from just past the image to 400h, odd ones
 // too, each run gives the status it gives with all 64 KiB, or it ends at
 // once with 127 and writes nothing; it never touches what is not its own.
-// With 80h bytes of stack it always runs.
+// Above the least SP at which it runs, it always runs, and with 80h bytes
+// of stack it runs.
 TEST(Emulator, LittleMemory)
 {
 	const std::string tails[] = {"3", "", "\"12 34\"", "-1", "3 4", std::string(125, '9')};
@@ -139,7 +147,8 @@ TEST(Emulator, LittleMemory)
 	for (const auto &tail : tails) {
 		Trace full = machine.run(tail_of(tail));
 		ASSERT_EQ(full.fault, "");
-		for (Dos dos : {Dos::v1, Dos::v2})
+		for (Dos dos : {Dos::v1, Dos::v2}) {
+			uint32_t least = 0; // the least SP at which it ran
 			for (uint32_t sp = machine.image_end() + 1u; sp <= 0x400; sp++) {
 				Start setup{Cpu::i8086, dos, static_cast<uint16_t>(sp)};
 				SCOPED_TRACE("tail " + quote(tail) + ", " + describe(setup));
@@ -150,11 +159,15 @@ TEST(Emulator, LittleMemory)
 					    run.written(2) == full.written(2) &&
 					    run.writes.size() == full.writes.size();
 				bool refused = run.status == 127 && run.writes.empty();
-				if (sp >= enough)
-					ASSERT_TRUE(same) << run.describe();
+				if (same && !least)
+					least = sp;
+				if (sp >= enough || least)
+					ASSERT_TRUE(same)
+					    << run.describe() << "; ran from SP " << least;
 				else
 					ASSERT_TRUE(same || refused) << run.describe();
 			}
+		}
 	}
 }
 
@@ -166,6 +179,7 @@ TEST(Emulator, MachineCatchesFaults)
 		std::vector<uint8_t> code;
 		Dos dos;
 		const char *fault;
+		uint16_t sp = 0xfffe;
 	} images[] = {
 	    // xor eax, eax; mov ax, 4C00h; int 21h
 	    {"a 386 prefix", {0x66, 0x31, 0xc0, 0xb8, 0x00, 0x4c, 0xcd, 0x21}, Dos::v2, "8086"},
@@ -195,6 +209,39 @@ TEST(Emulator, MachineCatchesFaults)
 	    {"int 20h on DOS 2", {0xcd, 0x20}, Dos::v2, "int 20h"},
 	    // jmp 0: runs DOS's int 20h in the PSP
 	    {"code outside the image", {0xe9, 0xfd, 0xfe}, Dos::v2, "outside"},
+	    // jmp $
+	    {"a hang", {0xeb, 0xfe}, Dos::v2, "no exit"},
+	    // mov ah, 30h; int 21h: a DOS service it may not use
+	    {"another DOS function", {0xb4, 0x30, 0xcd, 0x21}, Dos::v2, "function"},
+	    // mov dx, FFF0h; mov cx, 20h; mov ah, 40h; int 21h; mov ah, 4Ch;
+	    // int 21h: writes text from past the segment's end
+	    {"a write from outside the segment",
+	     {0xba, 0xf0, 0xff, 0xb9, 0x20, 0x00, 0xb4, 0x40, 0xcd, 0x21, 0xb4, 0x4c, 0xcd, 0x21},
+	     Dos::v2,
+	     "outside its segment"},
+	    // push ax; pop ax; dec sp; dec sp; pop ax; mov ah, 4Ch; int 21h:
+	    // reads a word it popped, which an interrupt may have overwritten
+	    {"a read below SP",
+	     {0x50, 0x58, 0x4c, 0x4c, 0x58, 0xb4, 0x4c, 0xcd, 0x21},
+	     Dos::v2,
+	     "reads"},
+	    // sub sp, 4; mov [0CBFh], al; mov ax, [0CBEh]; mov ah, 4Ch; int 21h,
+	    // with SP at 0CC2h: the word at 0CBEh ends a 4 KiB page (12FFEh) and
+	    // only its upper byte was written
+	    {"a read of a byte never written, at a page's end",
+	     {0x83, 0xec, 0x04, 0xa2, 0xbf, 0x0c, 0xa1, 0xbe, 0x0c, 0xb4, 0x4c, 0xcd, 0x21},
+	     Dos::v2,
+	     "reads",
+	     0xcc2},
+	    // push sp; pop ax; ...: the 8086 pushes the new SP, later CPUs the old
+	    {"PUSH SP", {0x54, 0x58, 0xb4, 0x4c, 0xcd, 0x21}, Dos::v2, "PUSH SP"},
+	    // aad 16: a V20 takes it as aad 10
+	    {"AAD in base 16", {0xd5, 0x10, 0xb4, 0x4c, 0xcd, 0x21}, Dos::v2, "AAD"},
+	    // xor cx, cx; rep cs movsb: an 8088 loses a prefix to an interrupt
+	    {"REP with a segment override",
+	     {0x31, 0xc9, 0xf3, 0x2e, 0xa4, 0xb4, 0x4c, 0xcd, 0x21},
+	     Dos::v2,
+	     "segment override"},
 	};
 	for (const auto &image : images) {
 		SCOPED_TRACE(image.what);
@@ -205,7 +252,7 @@ TEST(Emulator, MachineCatchesFaults)
 				   static_cast<std::streamsize>(image.code.size()));
 		}
 		Machine machine(path);
-		Trace run = machine.run(tail_of("3"), Start{Cpu::i8086, image.dos});
+		Trace run = machine.run(tail_of("3"), Start{Cpu::i8086, image.dos, image.sp});
 		EXPECT_NE(run.fault.find(image.fault), std::string::npos) << run.describe();
 	}
 }

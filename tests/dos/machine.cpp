@@ -54,33 +54,45 @@ std::string hex(uint64_t value)
 	return text + "h";
 }
 
-// The first byte of each opcode that an 8086 or 8088 does not have, or
-// runs as something else than later CPUs do: 0Fh (POP CS there, the
-// two-byte escape later), 60h-6Fh (the 186's PUSHA to OUTS, the 386's
-// segment and size prefixes; an 8086 runs them as jumps), C0h, C1h, C8h,
-// C9h (shifts by an immediate, ENTER, LEAVE), D6h and F1h (undefined), and
-// the FPU's escapes, for there is no FPU to rely on.
-bool is_8086_opcode(uint8_t op)
+// Why the instruction at `bytes` is not one to run on every 8086-compatible
+// CPU, or null.  Opcodes an 8086 or 8088 does not have, or runs as
+// something else than later CPUs do: 0Fh (POP CS there, the two-byte
+// escape later), 60h-6Fh (the 186's PUSHA to OUTS, the 386's segment and
+// size prefixes; an 8086 runs them as jumps), C0h, C1h, C8h, C9h (shifts by
+// an immediate, ENTER, LEAVE), D6h and F1h (undefined), the FPU's escapes,
+// for there may be no FPU, MOV to CS, and FS and GS.  Instructions that do
+// different things on different CPUs: PUSH SP (the old or the new SP), AAM
+// and AAD with another base than 10 (NEC's V20 and V30 use 10 whatever the
+// byte says), a shift by CL of 32 or more (from the 186 on, the count is
+// taken modulo 32), and a repeated string instruction with a segment
+// override (an interrupt makes an 8088 forget one of the two prefixes).
+const char *not_8086(const uint8_t *bytes, uint32_t size, uint32_t cl)
 {
-	return !(op == 0x0f || (op >= 0x60 && op <= 0x6f) || op == 0xc0 || op == 0xc1 ||
-		 op == 0xc8 || op == 0xc9 || op == 0xd6 || op == 0xf1 ||
-		 (op >= 0xd8 && op <= 0xdf));
-}
-
-bool is_8086_prefix(uint8_t byte)
-{
-	switch (byte) {
-	case 0x26: // ES:
-	case 0x2e: // CS:
-	case 0x36: // SS:
-	case 0x3e: // DS:
-	case 0xf0: // LOCK
-	case 0xf2: // REPNE
-	case 0xf3: // REP
-		return true;
-	default:
-		return false;
+	uint32_t i = 0;
+	bool segment_prefix = false, repeat = false;
+	for (; i + 1 < size; i++) {
+		uint8_t b = bytes[i];
+		if (b == 0x26 || b == 0x2e || b == 0x36 || b == 0x3e)
+			segment_prefix = true;
+		else if (b == 0xf2 || b == 0xf3)
+			repeat = true;
+		else if (b != 0xf0)
+			break;
 	}
+	uint8_t op = bytes[i], reg = (bytes[i + 1] >> 3) & 7;
+	if (op == 0x0f || (op >= 0x60 && op <= 0x6f) || op == 0xc0 || op == 0xc1 || op == 0xc8 ||
+	    op == 0xc9 || op == 0xd6 || op == 0xf1 || (op >= 0xd8 && op <= 0xdf) ||
+	    ((op == 0x8c || op == 0x8e) && reg >= 4) || (op == 0x8e && reg == 1))
+		return "an instruction the 8086 does not have";
+	if (op == 0x54)
+		return "PUSH SP";
+	if ((op == 0xd4 || op == 0xd5) && bytes[i + 1] != 10)
+		return "AAM or AAD with another base than 10";
+	if ((op == 0xd2 || op == 0xd3) && (cl & 0xff) >= 32)
+		return "a shift by CL of 32 or more";
+	if (repeat && segment_prefix)
+		return "a repeated string instruction with a segment override";
+	return nullptr;
 }
 
 } // namespace
@@ -106,10 +118,23 @@ struct Machine::Hooks {
 		setup = s;
 		run = Trace{};
 		exit_call = 0;
+		split = false;
+		last_sp = s.sp;
 		for (uint32_t at : touched)
 			stored[at] = 0;
 		touched.clear();
 		image_overwritten = false;
+	}
+
+	// What the program popped is gone: an interrupt may strike at any time
+	// and write its frame there.
+	uint32_t last_sp = 0;
+
+	void forget_below_sp(uint32_t sp)
+	{
+		for (; last_sp < sp; last_sp++)
+			stored[last_sp] = 0;
+		last_sp = sp;
 	}
 
 	// Between the image and SP: the stack that is the program's own.
@@ -126,18 +151,16 @@ struct Machine::Hooks {
 			self->fault(uc, "executes outside its image at " + hex(address - base));
 			return;
 		}
-		uint8_t bytes[16] = {};
-		uc_mem_read(uc, address, bytes, size < sizeof bytes ? size : sizeof bytes);
-		uint32_t i = 0;
-		while (i + 1 < size && is_8086_prefix(bytes[i]))
-			i++;
-		if (!is_8086_opcode(bytes[i])) {
-			self->fault(uc, "runs an instruction the 8086 does not have at " +
-					    hex(address - base));
+		self->flush_split_read(uc);
+		self->forget_below_sp(reg(uc, UC_X86_REG_SP));
+		uint8_t bytes[17] = {};
+		uc_mem_read(uc, address, bytes, size < 16 ? size : 16);
+		if (const char *why = not_8086(bytes, size, reg(uc, UC_X86_REG_CX))) {
+			self->fault(uc, std::string("runs ") + why + " at " + hex(address - base));
 			return;
 		}
 		// A PUSHF stores FLAGS bits 12-15 as the CPU keeps them.
-		if (bytes[i] == 0x9c && self->setup.cpu != Cpu::i386) {
+		if (bytes[0] == 0x9c && self->setup.cpu != Cpu::i386) {
 			uint32_t flags = reg(uc, UC_X86_REG_EFLAGS) & ~0xf000u;
 			if (self->setup.cpu == Cpu::i8086)
 				flags |= 0xf000;
@@ -178,6 +201,12 @@ struct Machine::Hooks {
 			    {static_cast<uint16_t>(reg(uc, UC_X86_REG_BX)), bytes});
 			if (setup.dos == Dos::v1) {
 				set_reg(uc, UC_X86_REG_AX, ax & 0xff00);
+				return;
+			}
+			if (setup.write_fails) {
+				// Error 6, invalid handle: standard error closed.
+				set_reg(uc, UC_X86_REG_AX, 6);
+				set_reg(uc, UC_X86_REG_EFLAGS, reg(uc, UC_X86_REG_EFLAGS) | 1u);
 				return;
 			}
 			// DOS reports the bytes written in AX and success by CF
@@ -244,31 +273,60 @@ struct Machine::Hooks {
 		}
 	}
 
+	// The tail and the image, and of the stack only what it wrote itself
+	// and is still at or above SP: below SP, an interrupt may strike at any
+	// time.  Nothing of DOS's data in the PSP, nothing at or above the SP
+	// DOS gave, nothing DOS left on the stack.
+	void check_read(uc_engine *uc, uint64_t address, uint64_t from, uint64_t end, uint32_t sp)
+	{
+		bool ok = address >= base && from >= tail_start && end <= image_end;
+		if (!ok && address >= base && from >= sp &&
+		    in_stack(static_cast<uint32_t>(from), static_cast<uint32_t>(end))) {
+			ok = true;
+			for (auto at = static_cast<uint32_t>(from); at < end; at++)
+				ok = ok && stored[at];
+		}
+		if (!ok)
+			fault(uc, "reads what is not its own at " + hex(address) +
+				      " (segment offset " + hex(from) + ")");
+	}
+
+	// The emulator reads a word that crosses a 4 KiB page as the two
+	// aligned words around the boundary, one after the other: of each,
+	// only the byte next to the boundary is read.  The first of them
+	// waits here until it is clear whether the second follows.
+	uint64_t split_at = 0;
+	uint32_t split_sp = 0; // SP at that read
+	bool split = false;
+
+	void flush_split_read(uc_engine *uc)
+	{
+		if (split) {
+			split = false;
+			check_read(uc, split_at, split_at - base, split_at - base + 2, split_sp);
+		}
+	}
+
 	static void on_read(uc_engine *uc, uc_mem_type, uint64_t address, int size, int64_t,
 			    void *data)
 	{
-		// The tail and the image, and of the stack only what it wrote
-		// itself: nothing of DOS's data in the PSP, nothing at or above
-		// SP, nothing DOS left on the stack.
 		auto *self = static_cast<Hooks *>(data);
-		uint64_t from = address - base, end = from + static_cast<uint64_t>(size);
-		// The emulator reads a word that crosses a 4 KiB page as the two
-		// aligned words around the boundary: of each, only the byte next
-		// to it is read.
-		if (size == 2 && (address & 0xfff) == 0xffe)
-			from++;
-		else if (size == 2 && (address & 0xfff) == 0)
-			end--;
-		bool ok = address >= base && from >= tail_start && end <= self->image_end;
-		if (!ok && address >= base &&
-		    self->in_stack(static_cast<uint32_t>(from), static_cast<uint32_t>(end))) {
-			ok = true;
-			for (auto at = static_cast<uint32_t>(from); at < end; at++)
-				ok = ok && self->stored[at];
+		uint32_t sp = reg(uc, UC_X86_REG_SP);
+		if (self->split && size == 2 && address == self->split_at + 2) {
+			self->split = false;
+			uint64_t from = self->split_at + 1 - base;
+			self->check_read(uc, self->split_at + 1, from, from + 2, self->split_sp);
+			return;
 		}
-		if (!ok)
-			self->fault(uc, "reads what is not its own at " + hex(address) +
-					    " (segment offset " + hex(from) + ")");
+		self->flush_split_read(uc);
+		if (size == 2 && (address & 0xfff) == 0xffe) {
+			self->split = true;
+			self->split_at = address;
+			self->split_sp = sp;
+			return;
+		}
+		uint64_t from = address - base;
+		self->check_read(uc, address, from, from + static_cast<uint64_t>(size), sp);
 	}
 
 	static bool on_invalid(uc_engine *uc, uc_mem_type, uint64_t address, int, int64_t,
@@ -412,6 +470,7 @@ Trace Machine::run(const Tail &tail, const Start &setup)
 
 	hooks->reset(setup);
 	uc_err err = uc_emu_start(uc, base + image_start, 0, 0, instruction_bound);
+	hooks->flush_split_read(uc);
 	Trace result = hooks->run;
 	if (err != UC_ERR_OK && result.fault.empty())
 		result.fault = std::string("emulator: ") + uc_strerror(err);

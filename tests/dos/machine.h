@@ -33,6 +33,8 @@ struct Start {
 	Dos dos = Dos::v2;
 	// The end of the memory block DOS gave, less 2: odd on MS-DOS 2.0.
 	uint16_t sp = 0xfffe;
+	// Function 40h fails, as when standard error is closed.
+	bool write_fails = false;
 };
 
 struct Write {

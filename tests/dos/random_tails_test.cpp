@@ -112,12 +112,14 @@ Tail random_tail(std::mt19937 &random)
 	return tail;
 }
 
-// Any CPU, either DOS, and any SP that leaves the stack room enough.
+// Any CPU, either DOS, any SP that leaves the stack room enough, and now
+// and then a failing write.
 Start random_start(std::mt19937 &random, uint16_t image_end)
 {
 	Start setup;
 	setup.cpu = static_cast<Cpu>(random() % 3);
 	setup.dos = random() % 4 ? Dos::v2 : Dos::v1;
+	setup.write_fails = random() % 4 == 0;
 	uint32_t least = image_end + 0x80u;
 	setup.sp =
 	    random() % 2 ? 0xfffe : static_cast<uint16_t>(least + random() % (0x10000 - least));
