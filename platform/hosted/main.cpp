@@ -11,11 +11,17 @@ extern "C" {
 int _dowildcard = 0;
 }
 #else
+#include <csignal>
 #include <unistd.h>
 #endif
 
 void write_stderr(const char *text, uint16_t length)
 {
+#ifndef _WIN32
+	// Standard error may be a pipe whose reader has gone; SIGPIPE must not
+	// end the process then.
+	signal(SIGPIPE, SIG_IGN);
+#endif
 	// A failed write changes nothing: the status says what happened.
 	(void)!write(2, text, length);
 }
