@@ -1,19 +1,23 @@
 # Makes the three release packages in OUT:
 #   ZETNUM.ZIP                  FreeDOS package
-#   zetnum_<version>_amd64.deb  Debian package, through CPack
-#   zetnum-<version>-win64.zip  Windows zip
+#   DEB                         Debian package, through CPack:
+#                               zetnum_<version>_<amd64 or arm64>.deb
+#   zetnum-<version>-win64.zip  Windows zip, all in zetnum-<version>-win64/
+# and nothing else: their staging folders are in STAGE.
 #
 # cmake -DSOURCE=<source tree> -DBUILD=<build tree> -DCOM=<ZETNUM.COM>
-#       -DEXE=<zetnum.exe> -DVERSION=<version> -DOUT=<folder> -P make_packages.cmake
+#       -DEXE=<zetnum.exe> -DVERSION=<version> -DOUT=<folder> -DSTAGE=<folder>
+#       -DDEB=<file name CPack gives the .deb> [-DREQUIRE_CLEAN=ON] -P make_packages.cmake
 
-foreach(var SOURCE BUILD COM EXE VERSION OUT)
+foreach(var SOURCE BUILD COM EXE VERSION OUT STAGE DEB)
 	if(NOT DEFINED ${var})
 		message(FATAL_ERROR "make_packages.cmake needs -D${var}=...")
 	endif()
 endforeach()
 foreach(file ${COM} ${EXE})
 	if(NOT EXISTS ${file})
-		message(FATAL_ERROR "${file} is missing: build it first")
+		message(FATAL_ERROR "${file} is missing: build it first (zetnum.exe: "
+			"cmake --workflow --preset windows)")
 	endif()
 endforeach()
 
@@ -35,37 +39,40 @@ function(dos_text from to)
 	file(WRITE ${to} "${text}")
 endfunction()
 
-file(REMOVE_RECURSE ${OUT}/freedos ${OUT}/windows)
-file(REMOVE ${OUT}/ZETNUM.ZIP ${OUT}/zetnum-${VERSION}-win64.zip)
+set(deb ${DEB})
+set(windows zetnum-${VERSION}-win64)
+file(REMOVE_RECURSE ${OUT} ${STAGE})
+file(MAKE_DIRECTORY ${OUT})
 
 # FreeDOS: the layout its package tools install, 8.3 upper-case names, the
-# sources as a zip of their own.
-set(stage ${OUT}/freedos)
+# sources as a zip of their own with a note of their commit.
+set(stage ${STAGE}/freedos)
 file(MAKE_DIRECTORY ${stage}/APPINFO ${stage}/BIN ${stage}/DOC/ZETNUM ${stage}/SOURCE/ZETNUM)
 dos_text(${BUILD}/packaging/ZETNUM.LSM ${stage}/APPINFO/ZETNUM.LSM)
 file(COPY_FILE ${COM} ${stage}/BIN/ZETNUM.COM)
-dos_text(${BUILD}/packaging/ZETNUM.TXT ${stage}/DOC/ZETNUM/ZETNUM.TXT)
+dos_text(${BUILD}/packaging/dos/ZETNUM.TXT ${stage}/DOC/ZETNUM/ZETNUM.TXT)
 dos_text(${SOURCE}/LICENSE ${stage}/DOC/ZETNUM/LICENSE.TXT)
-set(sources CMakeLists.txt CMakePresets.json LICENSE README.md .clang-format
-	bench cmake doc man packaging platform src tests tools)
-run(${ZIP} -q -X -9 -r ${stage}/SOURCE/ZETNUM/SOURCES.ZIP ${sources} WORKING_DIRECTORY ${SOURCE})
+run(${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DZIP=${stage}/SOURCE/ZETNUM/SOURCES.ZIP
+	-DNOTE=${STAGE}/COMMIT.TXT -DREQUIRE_CLEAN=${REQUIRE_CLEAN}
+	-P ${CMAKE_CURRENT_LIST_DIR}/sources.cmake)
+dos_text(${STAGE}/COMMIT.TXT ${stage}/SOURCE/ZETNUM/COMMIT.TXT)
 run(${ZIP} -q -X -9 -r -D ${OUT}/ZETNUM.ZIP APPINFO BIN DOC SOURCE WORKING_DIRECTORY ${stage})
 
-# Windows: the program and its documentation.
-set(stage ${OUT}/windows)
-file(MAKE_DIRECTORY ${stage})
-file(COPY_FILE ${EXE} ${stage}/zetnum.exe)
-dos_text(${BUILD}/packaging/ZETNUM.TXT ${stage}/ZETNUM.TXT)
-dos_text(${SOURCE}/LICENSE ${stage}/LICENSE.TXT)
-run(${ZIP} -q -X -9 -D ${OUT}/zetnum-${VERSION}-win64.zip zetnum.exe ZETNUM.TXT LICENSE.TXT
-	WORKING_DIRECTORY ${stage})
+# Windows: the program and its documentation, in one folder.
+set(stage ${STAGE}/windows)
+file(MAKE_DIRECTORY ${stage}/${windows})
+file(COPY_FILE ${EXE} ${stage}/${windows}/zetnum.exe)
+dos_text(${BUILD}/packaging/windows/ZETNUM.TXT ${stage}/${windows}/ZETNUM.TXT)
+dos_text(${SOURCE}/LICENSE ${stage}/${windows}/LICENSE.TXT)
+run(${ZIP} -q -X -9 -r -D ${OUT}/${windows}.zip ${windows} WORKING_DIRECTORY ${stage})
 
 # Debian, through CPack, from the build tree's install rules.
-run(${CMAKE_CPACK_COMMAND} -G DEB --config ${BUILD}/CPackConfig.cmake -B ${OUT}
+run(${CMAKE_CPACK_COMMAND} -G DEB --config ${BUILD}/CPackConfig.cmake -B ${STAGE}/debian
 	WORKING_DIRECTORY ${BUILD})
+file(COPY_FILE ${STAGE}/debian/${deb} ${OUT}/${deb})
 
 message(STATUS "packages in ${OUT}:")
-foreach(file ZETNUM.ZIP zetnum_${VERSION}_amd64.deb zetnum-${VERSION}-win64.zip)
+foreach(file ZETNUM.ZIP ${deb} ${windows}.zip)
 	file(SIZE ${OUT}/${file} size)
 	message(STATUS "  ${file}: ${size} bytes")
 endforeach()

@@ -1,15 +1,17 @@
 #!/bin/sh
 # The FreeDOS package: its layout, 8.3 upper-case names, the tested image,
-# DOS text files and the LSM record.
-# Usage: check_freedos.sh ZETNUM.ZIP ZETNUM.COM VERSION
+# DOS text files, a text about ZETNUM.COM, the sources that git tracks at
+# the commit that the package names, and the LSM record.
+# Usage: check_freedos.sh ZETNUM.ZIP ZETNUM.COM VERSION SOURCE_TREE
 set -u
-zip=$1 com=$2 version=$3
+zip=$1 com=$2 version=$3 source=$4
 . "$(dirname "$0")/lib.sh"
 package "$zip"
 expected="APPINFO/ZETNUM.LSM
 BIN/ZETNUM.COM
 DOC/ZETNUM/LICENSE.TXT
 DOC/ZETNUM/ZETNUM.TXT
+SOURCE/ZETNUM/COMMIT.TXT
 SOURCE/ZETNUM/SOURCES.ZIP"
 names=$(zip_names "$zip")
 [ "$names" = "$expected" ] || fail "layout:
@@ -22,12 +24,22 @@ all_deflated "$zip" || fail "an entry not stored with Deflate"
 
 unzip -q "$zip" -d "$work" || fail "unzip"
 cmp -s "$work/BIN/ZETNUM.COM" "$com" || fail "BIN/ZETNUM.COM is not the tested image $com"
-for text in APPINFO/ZETNUM.LSM DOC/ZETNUM/ZETNUM.TXT DOC/ZETNUM/LICENSE.TXT; do
+for text in APPINFO/ZETNUM.LSM DOC/ZETNUM/ZETNUM.TXT DOC/ZETNUM/LICENSE.TXT \
+	SOURCE/ZETNUM/COMMIT.TXT; do
 	is_dos_text "$work/$text" || fail "$text has no CR LF line ends"
 done
-unzip -tq "$work/SOURCE/ZETNUM/SOURCES.ZIP" >/dev/null || fail "SOURCES.ZIP is broken"
-unzip -Z1 "$work/SOURCE/ZETNUM/SOURCES.ZIP" | grep -q -x 'src/parse_decimal.cpp' ||
-	fail "SOURCES.ZIP lacks the sources"
+about "$work/DOC/ZETNUM/ZETNUM.TXT" ZETNUM.COM zetnum.exe cmd.exe Windows
+
+sources=$work/SOURCE/ZETNUM/SOURCES.ZIP
+unzip -tq "$sources" >/dev/null || fail "SOURCES.ZIP is broken"
+commit=$(grep -o -E '\b[0-9a-f]{40}\b' "$work/SOURCE/ZETNUM/COMMIT.TXT")
+if git -C "$source" cat-file -e "$commit^{commit}" 2>/dev/null; then
+	[ "$(unzip -Z1 "$sources" | grep -v '/$' | LC_ALL=C sort)" = \
+		"$(git -C "$source" ls-tree -r --name-only "$commit" | LC_ALL=C sort)" ] ||
+		fail "SOURCES.ZIP does not hold the files of commit $commit"
+else
+	fail "COMMIT.TXT names no commit of $source: $commit"
+fi
 
 lsm=$(tr -d '\r' <"$work/APPINFO/ZETNUM.LSM")
 [ "$(echo "$lsm" | head -n 1)" = Begin3 ] || fail "LSM does not begin with Begin3"

@@ -1,19 +1,22 @@
 #!/bin/sh
-# The Windows zip: the tested zetnum.exe and DOS text files.
-# Usage: check_windows.sh zetnum-VERSION-win64.zip zetnum.exe
+# The Windows zip: one folder with the tested zetnum.exe, DOS text files and
+# a text about zetnum.exe.
+# Usage: check_windows.sh zetnum-VERSION-win64.zip zetnum.exe VERSION
 set -u
-zip=$1 exe=$2
+zip=$1 exe=$2 version=$3
 . "$(dirname "$0")/lib.sh"
 package "$zip"
+folder=zetnum-$version-win64
 names=$(zip_names "$zip")
-[ "$names" = "LICENSE.TXT
-ZETNUM.TXT
-zetnum.exe" ] || fail "contents: $names"
+[ "$names" = "$folder/LICENSE.TXT
+$folder/ZETNUM.TXT
+$folder/zetnum.exe" ] || fail "contents: $names"
 all_deflated "$zip" || fail "an entry not stored with Deflate"
 unzip -q "$zip" -d "$work" || fail "unzip"
-cmp -s "$work/zetnum.exe" "$exe" || fail "zetnum.exe is not the tested $exe"
+cmp -s "$work/$folder/zetnum.exe" "$exe" || fail "zetnum.exe is not the tested $exe"
 for text in ZETNUM.TXT LICENSE.TXT; do
-	is_dos_text "$work/$text" || fail "$text has no CR LF line ends"
+	is_dos_text "$work/$folder/$text" || fail "$text has no CR LF line ends"
 done
+about "$work/$folder/ZETNUM.TXT" zetnum.exe ZETNUM.COM "DOS 2" FreeDOS
 
 finish "Windows zip check"

@@ -21,6 +21,17 @@ zip_names() { unzip -Z1 "$1" | LC_ALL=C sort; }
 # Every entry stored with Deflate.
 all_deflated() { ! unzip -Zv "$1" | grep 'compression method:' | grep -v -q 'deflated'; }
 
+# A package's text is about its own program: it names $2 and none of the
+# programs and places after it.
+about() {
+	text=$1 own=$2
+	shift 2
+	grep -q -F "$own" "$text" || fail "$(basename "$text") does not name $own"
+	for other in "$@"; do
+		grep -q -F "$other" "$text" && fail "$(basename "$text") speaks of $other"
+	done
+}
+
 finish() {
 	[ "$failures" -eq 0 ] && echo "$1 passed"
 	exit "$failures"
