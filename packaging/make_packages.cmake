@@ -1,14 +1,15 @@
 # Makes the three release packages in OUT:
 #   ZETNUM.ZIP                  FreeDOS package
-#   zetnum_<version>_amd64.deb  Debian package, through CPack
+#   DEB                         Debian package, through CPack:
+#                               zetnum_<version>_<amd64 or arm64>.deb
 #   zetnum-<version>-win64.zip  Windows zip, all in zetnum-<version>-win64/
 # and nothing else: their staging folders are in STAGE.
 #
 # cmake -DSOURCE=<source tree> -DBUILD=<build tree> -DCOM=<ZETNUM.COM>
 #       -DEXE=<zetnum.exe> -DVERSION=<version> -DOUT=<folder> -DSTAGE=<folder>
-#       [-DREQUIRE_CLEAN=ON] -P make_packages.cmake
+#       -DDEB=<file name CPack gives the .deb> [-DREQUIRE_CLEAN=ON] -P make_packages.cmake
 
-foreach(var SOURCE BUILD COM EXE VERSION OUT STAGE)
+foreach(var SOURCE BUILD COM EXE VERSION OUT STAGE DEB)
 	if(NOT DEFINED ${var})
 		message(FATAL_ERROR "make_packages.cmake needs -D${var}=...")
 	endif()
@@ -38,7 +39,7 @@ function(dos_text from to)
 	file(WRITE ${to} "${text}")
 endfunction()
 
-set(deb zetnum_${VERSION}_amd64.deb)
+set(deb ${DEB})
 set(windows zetnum-${VERSION}-win64)
 file(REMOVE_RECURSE ${OUT} ${STAGE})
 file(MAKE_DIRECTORY ${OUT})

@@ -24,6 +24,14 @@ int16_t zetnum_main(int16_t argc, char **argv);
 // The exit status of a wrong argument count.
 inline constexpr int16_t usage_status = ZETNUM_USAGE_STATUS;
 
+// The count for zetnum_main() from a start-up that counts wider: far more
+// arguments than 16 bits hold must not wrap around to a count that looks
+// right.
+inline constexpr int16_t argument_count(long count)
+{
+	return static_cast<int16_t>(count < INT16_MAX ? count : INT16_MAX);
+}
+
 // Platform service: writes `length` bytes of text to standard error in one
 // call.  Each platform defines it; what the write reports is not the
 // command's concern.

@@ -2,8 +2,6 @@
 // argument vector and owns the standard streams; this only adapts.
 #include "../../src/zetnum.h"
 
-#include <climits>
-
 #ifdef _WIN32
 #include <io.h>
 #define write _write
@@ -13,21 +11,23 @@ extern "C" {
 int _dowildcard = 0;
 }
 #else
+#include <csignal>
 #include <unistd.h>
 #endif
 
 void write_stderr(const char *text, uint16_t length)
 {
+#ifndef _WIN32
+	// Standard error may be a pipe whose reader has gone; SIGPIPE must not
+	// end the process then.
+	signal(SIGPIPE, SIG_IGN);
+#endif
 	// A failed write changes nothing: the status says what happened.
 	(void)!write(2, text, length);
 }
 
 int main(int argc, char **argv)
 {
-	// The command counts in 16 bits; far more arguments than that must not
-	// wrap around to a count that looks right.
-	auto count = static_cast<int16_t>(argc < INT16_MAX ? argc : INT16_MAX);
-
 	// The status is one byte everywhere, also where the system keeps more.
-	return zetnum_main(count, argv) & 0xff;
+	return zetnum_main(argument_count(argc), argv) & 0xff;
 }

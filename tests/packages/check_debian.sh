@@ -1,16 +1,16 @@
 #!/bin/sh
 # The Debian package: its control fields and contents, lintian, and the
-# command unpacked from it against the black-box tests.
-# Usage: check_debian.sh zetnum_VERSION_amd64.deb VERSION blackbox_tests
+# command unpacked from it against the black-box tests, which run in the
+# given emulator for a package of another processor.
+# Usage: check_debian.sh zetnum_VERSION_ARCH.deb VERSION blackbox_tests [emulator...]
 set -u
 deb=$1 version=$2 blackbox=$3
+shift 3
 . "$(dirname "$0")/lib.sh"
 package "$deb"
 control() { dpkg-deb -f "$deb" "$1"; }
 [ "$(control Package)" = zetnum ] || fail "Package: $(control Package)"
 [ "$(control Version)" = "$version" ] || fail "Version: $(control Version), build $version"
-[ "$(control Architecture)" = "$(dpkg --print-architecture)" ] ||
-	fail "Architecture: $(control Architecture)"
 [ "$(control Section)" = utils ] || fail "Section: $(control Section)"
 control Maintainer | grep -q -E '^[^<]+ <[^@ ]+@[^> ]+>$' || fail "Maintainer: $(control Maintainer)"
 [ -n "$(control Description)" ] || fail "no Description"
@@ -26,6 +26,12 @@ $files"
 report=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian: $report"
 
 dpkg-deb -x "$deb" "$work" || fail "dpkg-deb -x"
-ZETNUM_UNDER_TEST="$work/usr/bin/zetnum" "$blackbox" || fail "black-box tests of the unpacked zetnum"
+# The architecture is the one the command is built for.
+machine=$(readelf -h "$work/usr/bin/zetnum" | sed -n 's/^ *Machine: *//p')
+case "$(control Architecture):$machine" in
+amd64:*X86-64 | arm64:AArch64) ;;
+*) fail "Architecture: $(control Architecture), for a program for $machine" ;;
+esac
+ZETNUM_UNDER_TEST="$work/usr/bin/zetnum" "$@" "$blackbox" || fail "black-box tests of the unpacked zetnum"
 
 finish "Debian package check"

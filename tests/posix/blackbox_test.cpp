@@ -1,6 +1,7 @@
 // The built command run as a process: argument vector in, exit status and
 // the bytes on both streams out.
 #include "cases.h"
+#include "emulator.h"
 #include "process.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,17 @@ namespace
 {
 
 // ZETNUM_UNDER_TEST puts another build of the command to the same tests,
-// such as the one unpacked from a package.
-const char *const command = std::getenv("ZETNUM_UNDER_TEST") ? std::getenv("ZETNUM_UNDER_TEST")
-							       : ZETNUM_BINARY;
+// such as the one unpacked from a package.  A cross-built one runs in the
+// tree's emulator.
+std::vector<std::string> command_words()
+{
+	std::vector<std::string> words = {ZETNUM_EMULATOR};
+	const char *under_test = std::getenv("ZETNUM_UNDER_TEST");
+	words.push_back(under_test ? under_test : ZETNUM_BINARY);
+	return words;
+}
+
+const std::vector<std::string> command = command_words();
 
 const std::string usage = expected_usage("\n");
 
@@ -56,12 +65,28 @@ TEST(BlackBox, CountAbove16BitsIsStillWrong)
 	expect_outcome(run(command, many), 127, true);
 }
 
-TEST(BlackBox, ClosedStandardErrorChangesNoStatus)
+TEST(BlackBox, UnwritableStandardErrorChangesNoStatus)
 {
-	auto outcome = run(command, {}, Stream::closed);
-	EXPECT_EQ(outcome.status, 127);
-	EXPECT_EQ(outcome.out, "");
-	EXPECT_EQ(run(command, {"5"}, Stream::closed).status, 5);
+	// A pipe whose reader has gone raises SIGPIPE at the usage text's
+	// write, which must not end the command.
+	const struct {
+		Stream err;
+		const char *name;
+	} streams[] = {
+	    {Stream::closed, "closed"},
+	    {Stream::full, "/dev/full"},
+	    {Stream::broken_pipe, "a pipe with no reader"},
+	};
+	for (const auto &stream : streams) {
+		SCOPED_TRACE(std::string("standard error ") + stream.name);
+		for (const auto &c : cases_for('p')) {
+			SCOPED_TRACE(c.describe());
+			auto outcome = run(command, c.words, stream.err);
+			EXPECT_EQ(outcome.signal, 0);
+			EXPECT_EQ(outcome.status, c.status);
+			EXPECT_EQ(outcome.out, "");
+		}
+	}
 }
 
 } // namespace

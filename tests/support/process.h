@@ -12,11 +12,19 @@ struct Outcome {
 	std::string err; // and to standard error
 };
 
-enum class Stream { captured, closed };
+// Where standard error goes: captured, or a place where a write fails.
+enum class Stream {
+	captured,
+	closed,
+	full,	     // /dev/full
+	broken_pipe, // a pipe whose reader has gone
+};
 
-// Runs `program` with argv[0] = program and `args` after it, standard input
-// from /dev/null.  Throws std::runtime_error when it cannot be started.
-Outcome run(const std::string &program, const std::vector<std::string> &args,
+// Runs `command` (the program, or an emulator and its words and then the
+// program) with `args` after it, standard input from /dev/null, every signal
+// unblocked and SIGPIPE at its default, as a shell starts a command.  Throws
+// std::runtime_error when it cannot be started.
+Outcome run(const std::vector<std::string> &command, const std::vector<std::string> &args,
 	    Stream err = Stream::captured);
 
 #endif
