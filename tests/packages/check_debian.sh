@@ -2,10 +2,11 @@
 # The Debian package: its control fields and contents, lintian, and the
 # command unpacked from it against the black-box tests, which run in the
 # given emulator for a package of another processor.
-# Usage: check_debian.sh zetnum_VERSION_ARCH.deb VERSION blackbox_tests [emulator...]
+# Usage: check_debian.sh zetnum_VERSION_ARCH.deb VERSION ZETNUM blackbox_tests [emulator...]
+# ZETNUM is the tested build, which the package must hold byte for byte.
 set -u
-deb=$1 version=$2 blackbox=$3
-shift 3
+deb=$1 version=$2 built=$3 blackbox=$4
+shift 4
 . "$(dirname "$0")/lib.sh"
 package "$deb"
 control() { dpkg-deb -f "$deb" "$1"; }
@@ -26,6 +27,7 @@ $files"
 report=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian: $report"
 
 dpkg-deb -x "$deb" "$work" || fail "dpkg-deb -x"
+cmp "$built" "$work/usr/bin/zetnum" || fail "usr/bin/zetnum is not the tested build $built"
 # The architecture is the one the command is built for.
 machine=$(readelf -h "$work/usr/bin/zetnum" | sed -n 's/^ *Machine: *//p')
 case "$(control Architecture):$machine" in
