@@ -14,12 +14,6 @@ foreach(var SOURCE BUILD COM EXE VERSION OUT STAGE DEB)
 		message(FATAL_ERROR "make_packages.cmake needs -D${var}=...")
 	endif()
 endforeach()
-foreach(file ${COM} ${EXE})
-	if(NOT EXISTS ${file})
-		message(FATAL_ERROR "${file} is missing: build it first (zetnum.exe: "
-			"cmake --workflow --preset windows)")
-	endif()
-endforeach()
 
 find_program(ZIP zip REQUIRED)
 
@@ -58,7 +52,16 @@ run(${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DZIP=${stage}/SOURCE/ZETNUM/SOURCES.ZIP
 dos_text(${STAGE}/COMMIT.TXT ${stage}/SOURCE/ZETNUM/COMMIT.TXT)
 run(${ZIP} -q -X -9 -r -D ${OUT}/ZETNUM.ZIP APPINFO BIN DOC SOURCE WORKING_DIRECTORY ${stage})
 
-# Windows: the program and its documentation, in one folder.
+# Windows: the program and its documentation, in one folder.  zetnum.exe
+# comes from a tree of its own: it is brought up to date with the sources
+# being packaged.
+get_filename_component(windows_tree ${EXE} DIRECTORY)
+if(EXISTS ${windows_tree}/CMakeCache.txt)
+	run(${CMAKE_COMMAND} --build ${windows_tree})
+endif()
+if(NOT EXISTS ${EXE})
+	message(FATAL_ERROR "${EXE} is missing: build it first (cmake --workflow --preset windows)")
+endif()
 set(stage ${STAGE}/windows)
 file(MAKE_DIRECTORY ${stage}/${windows})
 file(COPY_FILE ${EXE} ${stage}/${windows}/zetnum.exe)

@@ -22,11 +22,13 @@ zip_names() { unzip -Z1 "$1" | LC_ALL=C sort; }
 all_deflated() { ! unzip -Zv "$1" | grep 'compression method:' | grep -v -q 'deflated'; }
 
 # A package's text is about its own program: it names $2 and none of the
-# programs and places after it.
+# programs and places after it, and no line marker of the text it is made
+# from is left in it.
 about() {
 	text=$1 own=$2
 	shift 2
 	grep -q -F "$own" "$text" || fail "$(basename "$text") does not name $own"
+	grep -n -E '^\[[a-z]*\]' "$text" && fail "$(basename "$text") keeps line markers"
 	for other in "$@"; do
 		grep -q -F "$other" "$text" && fail "$(basename "$text") speaks of $other"
 	done
