@@ -56,7 +56,8 @@ git(ignored archive --format=zip -9 -o ${ZIP} ${commit})
 # every other entry of the FreeDOS package.
 string(CONCAT note "SOURCES.ZIP holds the files of ZETNUM's git repository at commit\n${commit},\n"
 	"the commit that the programs in this package were built from. Its\n"
-	"README.md says how to build them and run their tests.\n")
+	"README.md says how to build them and run their tests; the package tests\n"
+	"need a git checkout: git init -q && git add -A && git commit -qm import\n")
 if(changed)
 	string(APPEND note "\nNOT A RELEASE: the programs in this package were built with uncommitted\n"
 		"changes to these files:\n${changed}\n")
