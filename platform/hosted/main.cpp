@@ -18,9 +18,11 @@ int _dowildcard = 0;
 void write_stderr(const char *text, uint16_t length)
 {
 #ifndef _WIN32
-	// Standard error may be a pipe whose reader has gone; SIGPIPE must not
-	// end the process then.
+	// Standard error may be a pipe whose reader has gone (SIGPIPE) or a
+	// file at the process's size limit (SIGXFSZ); neither may end the
+	// process.  Ignored, they leave the write to fail with EPIPE or EFBIG.
 	signal(SIGPIPE, SIG_IGN);
+	signal(SIGXFSZ, SIG_IGN);
 #endif
 	// A failed write changes nothing: the status says what happened.
 	(void)!write(2, text, length);
