@@ -8,15 +8,12 @@
 namespace
 {
 
-// rt_sigaction's disposition: the handler, then the flags, the restorer (on
-// the architectures that have one) and the signal mask.  Only the handler is
-// not zero, so the one layout serves with or without a restorer.
-struct KernelSigaction {
-	unsigned long handler, flags, restorer, mask;
-};
-
-constexpr unsigned long ignore_handler = 1; // SIG_IGN
-constexpr KernelSigaction ignore_signal = {ignore_handler, 0, 0, 0};
+// The signals a failing write of standard error raises: SIGPIPE for a pipe
+// whose reader has gone, SIGXFSZ for a file at the process's size limit.
+// Both end the process by default.  Blocked, they stay pending, the write
+// fails with EPIPE or EFBIG, and exit_group discards them.
+constexpr unsigned long write_signals = 1ul << (SIGPIPE - 1) | 1ul << (SIGXFSZ - 1);
+constexpr unsigned long signal_set_size = sizeof write_signals;
 
 long address(const void *pointer)
 {
@@ -33,11 +30,8 @@ long address(const void *pointer)
 
 void write_stderr(const char *text, uint16_t length)
 {
-	// Standard error may be a pipe whose reader has gone; SIGPIPE must not
-	// end the process then.  A failed write changes nothing: the status
-	// says what happened.
-	linux_syscall(__NR_rt_sigaction, SIGPIPE, address(&ignore_signal), 0,
-		      sizeof ignore_signal.mask);
+	// A failed write changes nothing: the status says what happened.
+	linux_syscall(__NR_rt_sigprocmask, SIG_BLOCK, address(&write_signals), 0, signal_set_size);
 	linux_syscall(__NR_write, 2, address(text), length, 0);
 }
 

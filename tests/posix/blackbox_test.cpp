@@ -68,7 +68,8 @@ TEST(BlackBox, CountAbove16BitsIsStillWrong)
 TEST(BlackBox, UnwritableStandardErrorChangesNoStatus)
 {
 	// A pipe whose reader has gone raises SIGPIPE at the usage text's
-	// write, which must not end the command.
+	// write, and a file at the file size limit SIGXFSZ; neither may end
+	// the command.  Nothing reaches the file past the limit.
 	const struct {
 		Stream err;
 		const char *name;
@@ -76,6 +77,8 @@ TEST(BlackBox, UnwritableStandardErrorChangesNoStatus)
 	    {Stream::closed, "closed"},
 	    {Stream::full, "/dev/full"},
 	    {Stream::broken_pipe, "a pipe with no reader"},
+	    {Stream::read_only, "open for reading only"},
+	    {Stream::file_size_limit, "a file at the file size limit"},
 	};
 	for (const auto &stream : streams) {
 		SCOPED_TRACE(std::string("standard error ") + stream.name);
@@ -85,6 +88,7 @@ TEST(BlackBox, UnwritableStandardErrorChangesNoStatus)
 			EXPECT_EQ(outcome.signal, 0);
 			EXPECT_EQ(outcome.status, c.status);
 			EXPECT_EQ(outcome.out, "");
+			EXPECT_EQ(outcome.err, "");
 		}
 	}
 }

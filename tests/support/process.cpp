@@ -1,13 +1,15 @@
 #include "process.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
 #include <csignal>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +48,59 @@ int broken_pipe()
 	return ends[1];
 }
 
+// `path` opened with `flags` as descriptor `target`.
+void open_as(const char *path, int flags, int target)
+{
+	int fd = open(path, flags | O_CLOEXEC);
+	dup2(fd, target);
+}
+
+// In the child: the streams, the signals and the limit that `err` asks
+// for, then the program.  Only async-signal-safe calls, as after fork()
+// they must be.  A failed exec writes its errno to `report`.
+[[noreturn]] void start(char *const argv[], Stream err, int out, int error, int pipe_end,
+			int report)
+{
+	open_as("/dev/null", O_RDONLY, 0);
+	dup2(out, 1);
+	switch (err) {
+	case Stream::captured:
+		dup2(error, 2);
+		break;
+	case Stream::closed:
+		close(2);
+		break;
+	case Stream::full:
+		open_as("/dev/full", O_WRONLY, 2);
+		break;
+	case Stream::broken_pipe:
+		dup2(pipe_end, 2);
+		break;
+	case Stream::read_only:
+		open_as("/dev/null", O_RDONLY, 2);
+		break;
+	case Stream::file_size_limit:
+		dup2(error, 2);
+		rlimit limit;
+		getrlimit(RLIMIT_FSIZE, &limit);
+		limit.rlim_cur = 0;
+		setrlimit(RLIMIT_FSIZE, &limit);
+		break;
+	}
+
+	// Whatever this process does with signals, the command starts clean.
+	sigset_t none;
+	sigemptyset(&none);
+	sigprocmask(SIG_SETMASK, &none, nullptr);
+	signal(SIGPIPE, SIG_DFL);
+	signal(SIGXFSZ, SIG_DFL);
+
+	execve(argv[0], argv, environ);
+	int failure = errno;
+	(void)!write(report, &failure, sizeof failure);
+	_exit(1);
+}
+
 } // namespace
 
 Outcome run(const std::vector<std::string> &command, const std::vector<std::string> &args,
@@ -53,35 +108,6 @@ Outcome run(const std::vector<std::string> &command, const std::vector<std::stri
 {
 	File out = temporary(), error = temporary();
 	int pipe_end = err == Stream::broken_pipe ? broken_pipe() : -1;
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-	posix_spawn_file_actions_adddup2(&actions, fileno(out.get()), 1);
-	switch (err) {
-	case Stream::captured:
-		posix_spawn_file_actions_adddup2(&actions, fileno(error.get()), 2);
-		break;
-	case Stream::closed:
-		posix_spawn_file_actions_addclose(&actions, 2);
-		break;
-	case Stream::full:
-		posix_spawn_file_actions_addopen(&actions, 2, "/dev/full", O_WRONLY, 0);
-		break;
-	case Stream::broken_pipe:
-		posix_spawn_file_actions_adddup2(&actions, pipe_end, 2);
-		break;
-	}
-
-	// Whatever this process does with signals, the command starts clean.
-	posix_spawnattr_t attributes;
-	posix_spawnattr_init(&attributes);
-	sigset_t none, pipe_signal;
-	sigemptyset(&none);
-	sigemptyset(&pipe_signal);
-	sigaddset(&pipe_signal, SIGPIPE);
-	posix_spawnattr_setsigmask(&attributes, &none);
-	posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
-	posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
 	std::vector<char *> argv;
 	for (const auto &word : command)
@@ -90,18 +116,31 @@ Outcome run(const std::vector<std::string> &command, const std::vector<std::stri
 		argv.push_back(const_cast<char *>(arg.c_str()));
 	argv.push_back(nullptr);
 
-	pid_t pid;
-	int failed = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-	posix_spawn_file_actions_destroy(&actions);
-	posix_spawnattr_destroy(&attributes);
+	// The child's exec closes this pipe, or it says why there was none.
+	int report[2];
+	if (pipe2(report, O_CLOEXEC) != 0)
+		throw std::runtime_error("pipe failed");
+	pid_t pid = fork();
+	if (pid == 0)
+		start(argv.data(), err, fileno(out.get()), fileno(error.get()), pipe_end,
+		      report[1]);
+	close(report[1]);
 	if (pipe_end >= 0)
 		close(pipe_end);
-	if (failed)
-		throw std::runtime_error(std::string("cannot start ") + argv[0]);
-
+	if (pid < 0) {
+		close(report[0]);
+		throw std::runtime_error("fork failed");
+	}
+	int failure = 0;
+	bool started = read(report[0], &failure, sizeof failure) == 0;
+	close(report[0]);
 	int wstatus;
 	if (waitpid(pid, &wstatus, 0) != pid)
 		throw std::runtime_error("waitpid failed");
+	if (!started)
+		throw std::runtime_error(std::string("cannot start ") + argv[0] + ": " +
+					 std::strerror(failure));
+
 	Outcome outcome;
 	if (WIFEXITED(wstatus))
 		outcome.status = WEXITSTATUS(wstatus);

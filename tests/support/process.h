@@ -16,14 +16,16 @@ struct Outcome {
 enum class Stream {
 	captured,
 	closed,
-	full,	     // /dev/full
-	broken_pipe, // a pipe whose reader has gone
+	full,		 // /dev/full
+	broken_pipe,	 // a pipe whose reader has gone
+	read_only,	 // a descriptor open for reading only
+	file_size_limit, // captured, in a process whose file size limit is 0
 };
 
 // Runs `command` (the program, or an emulator and its words and then the
 // program) with `args` after it, standard input from /dev/null, every signal
-// unblocked and SIGPIPE at its default, as a shell starts a command.  Throws
-// std::runtime_error when it cannot be started.
+// unblocked and SIGPIPE and SIGXFSZ at their defaults, as a shell starts a
+// command.  Throws std::runtime_error when it cannot be started.
 Outcome run(const std::vector<std::string> &command, const std::vector<std::string> &args,
 	    Stream err = Stream::captured);
 

@@ -4,10 +4,10 @@
 #include "cases.h"
 #include "files.h"
 #include "results.h"
+#include "wine.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #ifndef ZETNUM_EXE
@@ -62,11 +62,7 @@ TEST(CmdExe, CaseTableAndStreams)
 		 "exit /b 0\r\n";
 	write_file(work / "RUN.BAT", batch);
 
-	std::string command = "cd '" + work.string() + "' && WINEPREFIX='" +
-			      (folder / "prefix").string() +
-			      "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' "
-			      "timeout -k 10 300 wine cmd /c RUN.BAT >wine.log 2>&1";
-	int status = std::system(command.c_str());
+	int status = run_wine(folder / "prefix", work, "cmd /c RUN.BAT >>wine.log");
 	ASSERT_EQ(status, 0) << "wine did not run cmd.exe to its end; see " << (work / "wine.log");
 
 	expect_results(work / "RESULT.TXT", cases,

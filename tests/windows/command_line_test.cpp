@@ -1,0 +1,120 @@
+// zetnum.exe under wine, given command lines exactly as written: launch.exe
+// (built in the Windows tree beside it) hands each line to CreateProcessW
+// and prints its exit code.  The words must be the ones in the UTF-16
+// command line, and only ASCII digits count, so each line ends with the
+// status the POSIX build gives for the same words; and so it does when
+// standard error has no handle or is a full disk.  A wine that did not start
+// or stopped early leaves missing or short results, and that fails the test.
+#include "cases.h"
+#include "files.h"
+#include "process.h"
+#include "results.h"
+#include "wine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#ifndef ZETNUM_EXE
+#error "ZETNUM_EXE must name the Windows build of the command"
+#endif
+#ifndef ZETNUM_LAUNCHER
+#error "ZETNUM_LAUNCHER must name the Windows tree's launch.exe"
+#endif
+#ifndef ZETNUM_BINARY
+#error "ZETNUM_BINARY must name the POSIX build of the command"
+#endif
+#ifndef ZETNUM_WINE_DIR
+#error "ZETNUM_WINE_DIR must name a folder for wine's prefix and the command lines"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const fs::path folder = ZETNUM_WINE_DIR;
+
+// A command line as handed to CreateProcessW, and the words a POSIX shell
+// would give the POSIX build for what was typed.
+struct Line {
+	const char *command_line;
+	std::vector<std::string> words;
+	int status;
+};
+
+const Line lines[] = {
+    // Fullwidth digits and sign: the ANSI code page's best fit makes them
+    // ASCII ones.
+    {"zetnum.exe ３", {"３"}, 0},
+    {"zetnum.exe １２", {"１２"}, 0},
+    {"zetnum.exe －5", {"－5"}, 0},
+    // A fullwidth double quote, which best fit makes a real one, moving
+    // where the words begin and end.
+    {"zetnum.exe \"1＂ 2\"", {"1＂ 2"}, 1},
+    {"zetnum.exe 1＂ 2", {"1＂", "2"}, 127},
+    // Digits of other scripts and a superscript are no digits.
+    {"zetnum.exe ٣", {"٣"}, 0},
+    {"zetnum.exe ³", {"³"}, 0},
+    // Controls: quoting, a plain number, two words, and no wildcard
+    // expansion (the folder holds a file named 37).
+    {"zetnum.exe \"12 34\"", {"12 34"}, 12},
+    {"zetnum.exe 300", {"300"}, 44},
+    {"zetnum.exe 3 4", {"3", "4"}, 127},
+    {"zetnum.exe 3*", {"3*"}, 3},
+};
+
+// The lines as cases, for the results and for messages.
+std::vector<Case> line_cases()
+{
+	std::vector<Case> cases;
+	for (const auto &line : lines)
+		cases.push_back({0, line.status, line.status == 127, "p--", line.words});
+	return cases;
+}
+
+// Runs every line in one wine session with standard error as `err` says
+// (see launch.cpp) and expects each line's status.
+void expect_statuses(const std::string &err, const std::string &name)
+{
+	SCOPED_TRACE("standard error " + name);
+	fs::path work = folder / "work";
+	fs::remove_all(work);
+	fs::create_directories(work);
+	fs::copy_file(ZETNUM_EXE, work / "zetnum.exe");
+	fs::copy_file(ZETNUM_LAUNCHER, work / "launch.exe");
+	write_file(work / "37", "");
+	std::string input;
+	for (const auto &line : lines)
+		input += std::string(line.command_line) + "\n";
+	write_file(work / "lines.txt", input);
+
+	int status = run_wine(folder / "prefix", work,
+			      "launch.exe zetnum.exe " + err + " <lines.txt >results.txt");
+	ASSERT_EQ(status, 0) << "wine did not run every command line; see " << (work / "wine.log");
+	expect_results(work / "results.txt", line_cases(),
+		       [](size_t, const Case &c) { return std::to_string(c.status); }, {"end"});
+}
+
+TEST(CommandLine, StatusesAreThePosixBuilds)
+{
+	const std::vector<std::string> posix = {ZETNUM_BINARY};
+	for (const auto &c : line_cases()) {
+		SCOPED_TRACE(c.describe());
+		EXPECT_EQ(run(posix, c.words).status, c.status);
+	}
+}
+
+TEST(CommandLine, WordsAsTyped)
+{
+	ASSERT_TRUE(fs::exists(ZETNUM_EXE))
+	    << ZETNUM_EXE << " is missing: build it with cmake --workflow --preset windows";
+	ASSERT_TRUE(fs::exists(ZETNUM_LAUNCHER))
+	    << ZETNUM_LAUNCHER << " is missing: build it with cmake --workflow --preset windows";
+	expect_statuses("", "the launcher's");
+	// A failed write of the usage text changes no status.
+	expect_statuses("none", "with no handle");
+	expect_statuses("'Z:\\dev\\full'", "a full disk (/dev/full)");
+}
+
+} // namespace
