@@ -1,9 +1,10 @@
 # Makes release packages in OUT, those named in PACKAGES (separated by
 # commas):
-#   freedos  ZETNUM.ZIP                  FreeDOS package
-#   deb      DEB                         Debian package, through CPack:
-#                                        zetnum_<version>_<amd64 or arm64>.deb
-#   windows  zetnum-<version>-win64.zip  Windows zip, all in zetnum-<version>-win64/
+#   freedos    ZETNUM.ZIP                  FreeDOS package
+#   deb        DEB                         Debian package, through CPack:
+#                                          zetnum_<version>_<amd64 or arm64>.deb
+#   windows    zetnum-<version>-win64.zip  Windows zip, all in zetnum-<version>-win64/
+#   deb_arm64  the .deb DEB_ARM64          Arm Debian package, made by a tree of its own
 # Each is made in STAGE, and they go into OUT only when all are made: a run
 # that fails leaves OUT as it was.  With ALL, OUT then holds these packages
 # and nothing else; without, the other packages in OUT stay.
@@ -11,7 +12,7 @@
 # cmake -DSOURCE=<source tree> -DBUILD=<build tree> -DVERSION=<version>
 #       -DOUT=<folder> -DSTAGE=<folder> -DPACKAGES=<package,...> [-DALL=ON]
 #       [-DCOM=<ZETNUM.COM>] [-DEXE=<zetnum.exe>] [-DDEB=<file name CPack gives the .deb>]
-#       [-DREQUIRE_CLEAN=ON] -P make_packages.cmake
+#       [-DDEB_ARM64=<.deb>] [-DREQUIRE_CLEAN=ON] -P make_packages.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -22,19 +23,23 @@ foreach(var SOURCE BUILD VERSION OUT STAGE PACKAGES)
 endforeach()
 string(REPLACE "," ";" packages "${PACKAGES}")
 
-# What the packages need, all looked at before any is made.  (A message
-# that starts with a space stays on one line.)
-set(needs freedos:COM windows:EXE deb:DEB)
+# What the packages need, all looked at before any is made: each package's
+# input, and what it means when the tree has none.  (A message that starts
+# with a space stays on one line.)
+set(needs freedos:COM windows:EXE deb:DEB deb_arm64:DEB_ARM64)
+set(none_COM "ZETNUM.COM: configure this tree with -DZETNUM_DOS=ON")
+set(none_EXE "zetnum.exe, cross-built here with mingw-w64: install Debian's \
+g++-mingw-w64-x86-64 and configure this tree again")
+set(none_DEB "-DDEB=<the file name CPack gives it>")
+set(none_DEB_ARM64 "zetnum for 64-bit Arm Linux, cross-built here: install Debian's \
+g++-aarch64-linux-gnu and configure this tree again")
 foreach(package IN LISTS packages)
-	if(NOT "${needs}" MATCHES "(^|;)${package}:([A-Z]+)")
+	if(NOT "${needs}" MATCHES "(^|;)${package}:([A-Z0-9_]+)")
 		message(FATAL_ERROR "make_packages.cmake makes no package ${package}")
 	endif()
 	set(input ${CMAKE_MATCH_2})
-	if(package STREQUAL "windows" AND NOT EXE)
-		message(FATAL_ERROR " The Windows zip needs zetnum.exe, cross-built here with mingw-w64: "
-			"install Debian's g++-mingw-w64-x86-64 and configure this tree again")
-	elseif(NOT ${input})
-		message(FATAL_ERROR " The ${package} package needs -D${input}=...")
+	if(NOT ${input})
+		message(FATAL_ERROR " The ${package} package needs ${none_${input}}")
 	elseif(NOT input STREQUAL "DEB" AND NOT EXISTS ${${input}})
 		message(FATAL_ERROR " The ${package} package needs ${${input}}, which is missing")
 	endif()
@@ -42,8 +47,13 @@ endforeach()
 if("freedos" IN_LIST packages OR "windows" IN_LIST packages)
 	find_program(ZIP zip)
 	if(NOT ZIP)
-		message(FATAL_ERROR " The FreeDOS and Windows packages are made with zip: "
-			"install Debian's zip")
+		message(FATAL_ERROR " The FreeDOS and Windows packages are made with zip: install Debian's zip")
+	endif()
+endif()
+if("freedos" IN_LIST packages)
+	find_program(GIT git)
+	if(NOT GIT)
+		message(FATAL_ERROR " The FreeDOS package holds its sources from git: install Debian's git")
 	endif()
 endif()
 
@@ -86,14 +96,8 @@ if("freedos" IN_LIST packages)
 	run(${ZIP} -q -X -9 -r -D ${ready}/ZETNUM.ZIP APPINFO BIN DOC SOURCE WORKING_DIRECTORY ${stage})
 endif()
 
-# Windows: the program and its documentation, in one folder.  zetnum.exe
-# comes from a tree of its own: it is brought up to date with the sources
-# being packaged.
+# Windows: the program and its documentation, in one folder.
 if("windows" IN_LIST packages)
-	get_filename_component(windows_tree ${EXE} DIRECTORY)
-	if(EXISTS ${windows_tree}/CMakeCache.txt)
-		run(${CMAKE_COMMAND} --build ${windows_tree})
-	endif()
 	set(stage ${STAGE}/windows)
 	file(MAKE_DIRECTORY ${stage}/${windows})
 	file(COPY_FILE ${EXE} ${stage}/${windows}/zetnum.exe)
@@ -107,6 +111,10 @@ if("deb" IN_LIST packages)
 	run(${CMAKE_CPACK_COMMAND} -G DEB --config ${BUILD}/CPackConfig.cmake -B ${STAGE}/debian
 		WORKING_DIRECTORY ${BUILD})
 	file(COPY_FILE ${STAGE}/debian/${deb} ${ready}/${deb})
+endif()
+if("deb_arm64" IN_LIST packages)
+	get_filename_component(name ${DEB_ARM64} NAME)
+	file(COPY_FILE ${DEB_ARM64} ${ready}/${name})
 endif()
 
 # Into place, now that every package is made: a rename each, within one
