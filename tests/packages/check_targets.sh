@@ -1,7 +1,8 @@
 #!/bin/sh
 # The package targets: each alone makes exactly its package in an empty
-# packages folder, and a run that fails, late or early, leaves the folder as
-# it was, down to its files' inodes and times.  The failures are made by
+# packages folder; run again, it replaces its package and leaves the other
+# files there.  A run that fails, late or early, leaves the folder as it
+# was, down to its files' inodes and times.  The failures are made by
 # running the targets' script with one input made bad: a .deb name that
 # CPack does not make (the last step fails, after the zips are made) and a
 # zetnum.exe that is not there (the first check fails).
@@ -31,9 +32,19 @@ $found
 and not $package alone"
 done
 
+# The last target again, in a folder with another file.
+echo 'not a package' >"$folder/OLD.TXT"
+inode() { ls -i "$folder/$package" | cut -d ' ' -f 1; }
+first=$(inode)
+"$cmake" --build "$tree" --target "$target" >"$log" 2>&1 ||
+	fail "$target again failed: $(tail -n 20 "$log")"
+[ "$(inode)" != "$first" ] || fail "$target again did not replace $package"
+found=$(ls -A "$folder" | LC_ALL=C sort | tr '\n' ' ')
+[ "$found" = "$(printf '%s\n' OLD.TXT "$package" | LC_ALL=C sort | tr '\n' ' ')" ] ||
+	fail "$target in a folder with OLD.TXT left: $found"
+
 # The folder as it is: its files with their inodes, sizes, times and sums.
 state() { (cd "$folder" && ls -A -i -l --time-style=full-iso . && sha256sum -- *) 2>&1; }
-echo 'not a package' >"$folder/OLD.TXT"
 before=$(state)
 failing() {
 	what=$1
@@ -47,7 +58,7 @@ where it was:
 $before"
 }
 failing "all packages, the last failing" "$@" -DPACKAGES="$all" -DALL=ON -DDEB=none.deb
-grep -q 'failed: .*none.deb\|none.deb' "$log" || fail "the late failure does not say why: $(cat "$log")"
+grep -q none.deb "$log" || fail "the late failure does not say why: $(cat "$log")"
 case ,$all, in
 *,windows,*)
 	failing "the Windows zip of a missing zetnum.exe" "$@" -DPACKAGES=windows \
