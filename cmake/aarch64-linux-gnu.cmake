@@ -4,6 +4,10 @@
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 
+find_program(zetnum_compiler aarch64-linux-gnu-g++ NO_CACHE)
+if(NOT zetnum_compiler)
+	message(FATAL_ERROR " No aarch64-linux-gnu-g++ for the 64-bit Arm Linux build: install Debian's g++-aarch64-linux-gnu")
+endif()
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 
 set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)

@@ -1,21 +1,65 @@
-# Makes the three release packages in OUT:
-#   ZETNUM.ZIP                  FreeDOS package
-#   DEB                         Debian package, through CPack:
-#                               zetnum_<version>_<amd64 or arm64>.deb
-#   zetnum-<version>-win64.zip  Windows zip, all in zetnum-<version>-win64/
-# and nothing else: their staging folders are in STAGE.
+# Makes release packages in OUT, those named in PACKAGES (separated by
+# commas):
+#   freedos    ZETNUM.ZIP                  FreeDOS package
+#   deb        DEB                         Debian package, through CPack:
+#                                          zetnum_<version>_<amd64 or arm64>.deb
+#   windows    zetnum-<version>-win64.zip  Windows zip, all in zetnum-<version>-win64/
+#   deb_arm64  the .deb DEB_ARM64          Arm Debian package, made by a tree of its own
+# Each is made in STAGE, and they go into OUT only when all are made: a run
+# that fails leaves OUT as it was.  With ALL, OUT then holds these packages
+# and nothing else; without, the other packages in OUT stay.
 #
-# cmake -DSOURCE=<source tree> -DBUILD=<build tree> -DCOM=<ZETNUM.COM>
-#       -DEXE=<zetnum.exe> -DVERSION=<version> -DOUT=<folder> -DSTAGE=<folder>
-#       -DDEB=<file name CPack gives the .deb> [-DREQUIRE_CLEAN=ON] -P make_packages.cmake
+# cmake -DSOURCE=<source tree> -DBUILD=<build tree> -DVERSION=<version>
+#       -DOUT=<folder> -DSTAGE=<folder> -DPACKAGES=<package,...> [-DALL=ON]
+#       [-DCOM=<ZETNUM.COM>] [-DEXE=<zetnum.exe>] [-DDEB=<file name CPack gives the .deb>]
+#       [-DDEB_ARM64=<.deb>] [-DREQUIRE_CLEAN=ON] -P make_packages.cmake
 
-foreach(var SOURCE BUILD COM EXE VERSION OUT STAGE DEB)
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var SOURCE BUILD VERSION OUT STAGE PACKAGES)
 	if(NOT DEFINED ${var})
 		message(FATAL_ERROR "make_packages.cmake needs -D${var}=...")
 	endif()
 endforeach()
+string(REPLACE "," ";" packages "${PACKAGES}")
 
-find_program(ZIP zip REQUIRED)
+# What the packages need, all looked at before any is made: each package's
+# input, and what it means when the tree has none.  (A message that starts
+# with a space stays on one line.)
+set(needs freedos:COM windows:EXE deb:DEB deb_arm64:DEB_ARM64)
+set(none_COM "ZETNUM.COM: configure this tree with -DZETNUM_DOS=ON")
+set(none_EXE "zetnum.exe, cross-built here with mingw-w64: install Debian's \
+g++-mingw-w64-x86-64 and configure this tree again")
+set(none_DEB "-DDEB=<the file name CPack gives it>")
+set(none_DEB_ARM64 "zetnum for 64-bit Arm Linux, cross-built here: install Debian's \
+g++-aarch64-linux-gnu and configure this tree again")
+set(name_freedos "FreeDOS package")
+set(name_windows "Windows zip")
+set(name_deb "Debian package")
+set(name_deb_arm64 "arm64 Debian package")
+foreach(package IN LISTS packages)
+	if(NOT "${needs}" MATCHES "(^|;)${package}:([A-Z0-9_]+)")
+		message(FATAL_ERROR "make_packages.cmake makes no package ${package}")
+	endif()
+	set(input ${CMAKE_MATCH_2})
+	if(NOT ${input})
+		message(FATAL_ERROR " The ${name_${package}} needs ${none_${input}}")
+	elseif(NOT input STREQUAL "DEB" AND NOT EXISTS ${${input}})
+		message(FATAL_ERROR " The ${name_${package}} needs ${${input}}, which is missing")
+	endif()
+endforeach()
+if("freedos" IN_LIST packages OR "windows" IN_LIST packages)
+	find_program(ZIP zip)
+	if(NOT ZIP)
+		message(FATAL_ERROR " The FreeDOS and Windows packages are made with zip: install Debian's zip")
+	endif()
+endif()
+if("freedos" IN_LIST packages)
+	find_program(GIT git)
+	if(NOT GIT)
+		message(FATAL_ERROR " The FreeDOS package holds its sources from git: install Debian's git")
+	endif()
+endif()
 
 function(run)
 	execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed)
@@ -35,47 +79,65 @@ endfunction()
 
 set(deb ${DEB})
 set(windows zetnum-${VERSION}-win64)
-file(REMOVE_RECURSE ${OUT} ${STAGE})
-file(MAKE_DIRECTORY ${OUT})
+# The packages are made in ready, and moved into OUT at the end.
+set(ready ${STAGE}/packages)
+file(REMOVE_RECURSE ${STAGE})
+file(MAKE_DIRECTORY ${ready})
 
 # FreeDOS: the layout its package tools install, 8.3 upper-case names, the
 # sources as a zip of their own with a note of their commit.
-set(stage ${STAGE}/freedos)
-file(MAKE_DIRECTORY ${stage}/APPINFO ${stage}/BIN ${stage}/DOC/ZETNUM ${stage}/SOURCE/ZETNUM)
-dos_text(${BUILD}/packaging/ZETNUM.LSM ${stage}/APPINFO/ZETNUM.LSM)
-file(COPY_FILE ${COM} ${stage}/BIN/ZETNUM.COM)
-dos_text(${BUILD}/packaging/dos/ZETNUM.TXT ${stage}/DOC/ZETNUM/ZETNUM.TXT)
-dos_text(${SOURCE}/LICENSE ${stage}/DOC/ZETNUM/LICENSE.TXT)
-run(${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DZIP=${stage}/SOURCE/ZETNUM/SOURCES.ZIP
-	-DNOTE=${STAGE}/COMMIT.TXT -DREQUIRE_CLEAN=${REQUIRE_CLEAN}
-	-P ${CMAKE_CURRENT_LIST_DIR}/sources.cmake)
-dos_text(${STAGE}/COMMIT.TXT ${stage}/SOURCE/ZETNUM/COMMIT.TXT)
-run(${ZIP} -q -X -9 -r -D ${OUT}/ZETNUM.ZIP APPINFO BIN DOC SOURCE WORKING_DIRECTORY ${stage})
+if("freedos" IN_LIST packages)
+	set(stage ${STAGE}/freedos)
+	file(MAKE_DIRECTORY ${stage}/APPINFO ${stage}/BIN ${stage}/DOC/ZETNUM ${stage}/SOURCE/ZETNUM)
+	dos_text(${BUILD}/packaging/ZETNUM.LSM ${stage}/APPINFO/ZETNUM.LSM)
+	file(COPY_FILE ${COM} ${stage}/BIN/ZETNUM.COM)
+	dos_text(${BUILD}/packaging/dos/ZETNUM.TXT ${stage}/DOC/ZETNUM/ZETNUM.TXT)
+	dos_text(${SOURCE}/LICENSE ${stage}/DOC/ZETNUM/LICENSE.TXT)
+	run(${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DZIP=${stage}/SOURCE/ZETNUM/SOURCES.ZIP
+		-DNOTE=${STAGE}/COMMIT.TXT -DREQUIRE_CLEAN=${REQUIRE_CLEAN}
+		-P ${CMAKE_CURRENT_LIST_DIR}/sources.cmake)
+	dos_text(${STAGE}/COMMIT.TXT ${stage}/SOURCE/ZETNUM/COMMIT.TXT)
+	run(${ZIP} -q -X -9 -r -D ${ready}/ZETNUM.ZIP APPINFO BIN DOC SOURCE WORKING_DIRECTORY ${stage})
+endif()
 
-# Windows: the program and its documentation, in one folder.  zetnum.exe
-# comes from a tree of its own: it is brought up to date with the sources
-# being packaged.
-get_filename_component(windows_tree ${EXE} DIRECTORY)
-if(EXISTS ${windows_tree}/CMakeCache.txt)
-	run(${CMAKE_COMMAND} --build ${windows_tree})
+# Windows: the program and its documentation, in one folder.
+if("windows" IN_LIST packages)
+	set(stage ${STAGE}/windows)
+	file(MAKE_DIRECTORY ${stage}/${windows})
+	file(COPY_FILE ${EXE} ${stage}/${windows}/zetnum.exe)
+	dos_text(${BUILD}/packaging/windows/ZETNUM.TXT ${stage}/${windows}/ZETNUM.TXT)
+	dos_text(${SOURCE}/LICENSE ${stage}/${windows}/LICENSE.TXT)
+	run(${ZIP} -q -X -9 -r -D ${ready}/${windows}.zip ${windows} WORKING_DIRECTORY ${stage})
 endif()
-if(NOT EXISTS ${EXE})
-	message(FATAL_ERROR "${EXE} is missing: build it first (cmake --workflow --preset windows)")
-endif()
-set(stage ${STAGE}/windows)
-file(MAKE_DIRECTORY ${stage}/${windows})
-file(COPY_FILE ${EXE} ${stage}/${windows}/zetnum.exe)
-dos_text(${BUILD}/packaging/windows/ZETNUM.TXT ${stage}/${windows}/ZETNUM.TXT)
-dos_text(${SOURCE}/LICENSE ${stage}/${windows}/LICENSE.TXT)
-run(${ZIP} -q -X -9 -r -D ${OUT}/${windows}.zip ${windows} WORKING_DIRECTORY ${stage})
 
 # Debian, through CPack, from the build tree's install rules.
-run(${CMAKE_CPACK_COMMAND} -G DEB --config ${BUILD}/CPackConfig.cmake -B ${STAGE}/debian
-	WORKING_DIRECTORY ${BUILD})
-file(COPY_FILE ${STAGE}/debian/${deb} ${OUT}/${deb})
+if("deb" IN_LIST packages)
+	run(${CMAKE_CPACK_COMMAND} -G DEB --config ${BUILD}/CPackConfig.cmake -B ${STAGE}/debian
+		WORKING_DIRECTORY ${BUILD})
+	file(COPY_FILE ${STAGE}/debian/${deb} ${ready}/${deb})
+endif()
+if("deb_arm64" IN_LIST packages)
+	get_filename_component(name ${DEB_ARM64} NAME)
+	file(COPY_FILE ${DEB_ARM64} ${ready}/${name})
+endif()
+
+# Into place, now that every package is made: a rename each, within one
+# file system.
+file(GLOB made RELATIVE ${ready} ${ready}/*)
+if(ALL)
+	if(EXISTS ${OUT})
+		file(RENAME ${OUT} ${STAGE}/replaced)
+	endif()
+	file(RENAME ${ready} ${OUT})
+else()
+	file(MAKE_DIRECTORY ${OUT})
+	foreach(file IN LISTS made)
+		file(RENAME ${ready}/${file} ${OUT}/${file})
+	endforeach()
+endif()
 
 message(STATUS "packages in ${OUT}:")
-foreach(file ZETNUM.ZIP ${deb} ${windows}.zip)
+foreach(file IN LISTS made)
 	file(SIZE ${OUT}/${file} size)
 	message(STATUS "  ${file}: ${size} bytes")
 endforeach()

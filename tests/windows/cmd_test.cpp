@@ -27,7 +27,7 @@ const fs::path folder = ZETNUM_WINE_DIR;
 TEST(CmdExe, CaseTableAndStreams)
 {
 	ASSERT_TRUE(fs::exists(ZETNUM_EXE))
-	    << ZETNUM_EXE << " is missing: build it with cmake --workflow --preset windows";
+	    << ZETNUM_EXE << " is missing: this tree's build makes it";
 	auto cases = cases_for('w');
 
 	fs::path work = folder / "work";
