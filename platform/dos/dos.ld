@@ -6,8 +6,11 @@
  * memory to run, DOS's frame for the exit call may land on the image's end,
  * and must find no code there.  The start-up runs on into dos_exit, the
  * tail's split runs on into zetnum_main, so their sections stand in that
- * order.  There is no .data or .bss: the program writes only the command
- * tail and its stack.
+ * order, as zetnum_main does into parse_decimal.  The usage text and the
+ * critical-error handler share their addresses' high byte, as the whole of
+ * an image within its 256-byte limit does: the usage path sets only DL
+ * from the one to the other.  There is no .data or .bss: the program
+ * writes only the command tail and its stack.
  */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
@@ -22,11 +25,13 @@ SECTIONS
 		*(.text.args)
 		*(.text.zetnum)
 		*(.text.parse_decimal)
+		*(.text.usage)
 	}
 	.rodata : {
 		*(.rodata.zetnum)
 	}
 	image_end = .;
+	usage_text_low = usage_text & 0xff;
 
 	/DISCARD/ : {
 		*(.note*)
@@ -37,4 +42,7 @@ SECTIONS
 
 ASSERT(dos_exit == start_end, "the start-up must run on into dos_exit")
 ASSERT(zetnum_main == args_end, "split_tail must run on into zetnum_main")
+ASSERT(parse_decimal == zetnum_end, "zetnum_main must run on into parse_decimal")
+ASSERT(usage_text >> 8 == ignore_critical_error >> 8,
+	"the usage text and ignore_critical_error must share DH")
 ASSERT(image_end - 0x100 <= image_limit, "ZETNUM.COM is over its size limit")

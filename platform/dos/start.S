@@ -8,12 +8,23 @@
 #include "usage.h"
 
 /*
- * What the stack may need below the SP that DOS gave: two nested calls,
- * DOS's frame on the caller's stack during int 21h (the interrupt's 6 bytes
- * and the 18 of the registers it saves), and room for a hardware
- * interrupt's handler that arrives meanwhile.
+ * What the stack may need below the SP that DOS gave, at its deepest: the
+ * usage text's write, int 21h function 40h, on a device that fails.
+ *    2  the program's own: the call of split_tail (zetnum_main's usage
+ *       path calls nothing; split_tail's push and parse_decimal's call
+ *       are never under a DOS call)
+ *   24  DOS's frame on the caller's stack during int 21h: the interrupt's
+ *       FLAGS, CS and IP, then the caller's AX, BX, CX, DX, SI, DI, BP,
+ *       DS and ES, which MS-DOS saves there
+ *    6  the critical error: DOS goes back to that stack and raises int 24h
+ *       there, whose FLAGS, CS and IP the handler returns through; the
+ *       handler itself pushes nothing (int21.S)
+ *   36  a hardware interrupt arriving meanwhile: its own 6 bytes, and what
+ *       a BIOS handler pushes on the stack it finds (the keyboard's saves
+ *       eight registers, then calls int 15h)
+ * The exit call needs 60 of them, the conversion 40.
  */
-#define STACK_NEED 64
+#define STACK_NEED 68
 
 	.section .text.start, "ax"
 	.globl	_start
