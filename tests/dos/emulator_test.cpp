@@ -18,16 +18,10 @@ namespace
 
 const std::string usage = expected_usage("\r\n");
 
-std::string describe(const Start &setup)
-{
-	const char *cpu = setup.cpu == Cpu::i8086 ? "8086" : setup.cpu == Cpu::i286 ? "286" : "386";
-	return std::string(cpu) + ", DOS " + (setup.dos == Dos::v1 ? "1" : "2") + ", SP " +
-	       std::to_string(setup.sp) + (setup.write_fails ? ", writes fail" : "");
-}
-
 // Exactly one thing happened: the status, and the usage text in one write
-// on handle 2 or no write at all.
-void expect_trace(const Trace &run, int status, bool with_usage)
+// on handle 2 or no write at all.  A failing device on it raised one
+// critical error, which the program answered so that DOS went on.
+void expect_trace(const Trace &run, int status, bool with_usage, const Start &setup = {})
 {
 	EXPECT_EQ(run.fault, "");
 	EXPECT_TRUE(run.exited);
@@ -39,6 +33,9 @@ void expect_trace(const Trace &run, int status, bool with_usage)
 	} else {
 		EXPECT_TRUE(run.writes.empty()) << run.written(1) << run.written(2);
 	}
+	bool raised = with_usage && setup.dos != Dos::v1 && setup.standard_error == Stderr::failing;
+	EXPECT_EQ(run.critical_errors, raised ? 1 : 0);
+	EXPECT_EQ(run.overwritten, "");
 }
 
 TEST(Emulator, CaseTable)
@@ -109,28 +106,34 @@ TEST(Emulator, BadCountBytes)
 
 // Every CPU and DOS the image is for: the 8086's and the 286's FLAGS; DOS
 // 1, where 40h writes nothing and 4Ch returns, so int 20h must end it; and
-// a write of the usage text that fails, which changes no status.  Each
+// a write of the usage text that fails, closed or on a device that fails,
+// which changes no status and prompts for nothing on DOS 2 or 3.1.  Each
 // machine fills memory with other junk.
 TEST(Emulator, EveryCpuAndDos)
 {
+	const std::pair<Dos, Stderr> systems[] = {
+	    {Dos::v1, Stderr::device}, {Dos::v2, Stderr::device}, {Dos::v2, Stderr::closed},
+	    {Dos::v2, Stderr::failing}, {Dos::v3, Stderr::device}, {Dos::v3, Stderr::failing},
+	};
+	uint64_t interrupts = 0;
 	for (uint32_t seed : {2u, 3u}) {
 		Machine machine(ZETNUM_COM, seed);
 		for (Cpu cpu : {Cpu::i8086, Cpu::i286, Cpu::i386})
-			for (auto [dos, fails] :
-			     {std::pair{Dos::v1, false}, std::pair{Dos::v2, false},
-			      std::pair{Dos::v2, true}}) {
+			for (auto [dos, standard_error] : systems) {
 				Start setup{cpu, dos};
-				setup.write_fails = fails;
+				setup.standard_error = standard_error;
 				SCOPED_TRACE(describe(setup) + ", seed " + std::to_string(seed));
 				for (const auto &c : cases_for('d')) {
 					SCOPED_TRACE(c.describe());
 					Trace run =
 					    machine.run(tail_of(command_line(c.words)), setup);
-					expect_trace(run, c.status, c.usage);
+					expect_trace(run, c.status, c.usage, setup);
 					EXPECT_EQ(run.int20, dos == Dos::v1);
+					interrupts += run.interrupts;
 				}
 			}
 	}
+	EXPECT_GT(interrupts, 0u) << "no hardware interrupt struck";
 }
 
 // DOS gives a .COM program whatever block is free once the file fits, with
@@ -138,26 +141,36 @@ TEST(Emulator, EveryCpuAndDos)
 // too, each run gives the status it gives with all 64 KiB, or it ends at
 // once with 127 and writes nothing; it never touches what is not its own.
 // Above the least SP at which it runs, it always runs, and with 80h bytes
-// of stack it runs.
+// of stack it runs.  A run counts only if no frame, DOS's, the int 24h
+// call's or a hardware interrupt's, landed on the image: the stack reserve
+// the start-up checks must hold them all.
 TEST(Emulator, LittleMemory)
 {
 	const std::string tails[] = {"3", "", "\"12 34\"", "-1", "3 4", std::string(125, '9')};
+	const std::pair<Dos, Stderr> systems[] = {
+	    {Dos::v1, Stderr::device},
+	    {Dos::v2, Stderr::device},
+	    {Dos::v2, Stderr::failing},
+	    {Dos::v3, Stderr::failing},
+	};
 	Machine machine(ZETNUM_COM);
 	const uint16_t enough = machine.image_end() + 0x80;
 	for (const auto &tail : tails) {
 		Trace full = machine.run(tail_of(tail));
 		ASSERT_EQ(full.fault, "");
-		for (Dos dos : {Dos::v1, Dos::v2}) {
+		for (auto [dos, standard_error] : systems) {
 			uint32_t least = 0; // the least SP at which it ran
 			for (uint32_t sp = machine.image_end() + 1u; sp <= 0x400; sp++) {
 				Start setup{Cpu::i8086, dos, static_cast<uint16_t>(sp)};
+				setup.standard_error = standard_error;
 				SCOPED_TRACE("tail " + quote(tail) + ", " + describe(setup));
 				Trace run = machine.run(tail_of(tail), setup);
 				ASSERT_EQ(run.fault, "") << run.describe();
 				ASSERT_TRUE(run.exited);
 				bool same = run.status == full.status &&
 					    run.written(2) == full.written(2) &&
-					    run.writes.size() == full.writes.size();
+					    run.writes.size() == full.writes.size() &&
+					    run.overwritten.empty();
 				bool refused = run.status == 127 && run.writes.empty();
 				if (same && !least)
 					least = sp;
