@@ -18,10 +18,12 @@ namespace
 
 const std::string usage = expected_usage("\r\n");
 
-// A .COM image of these bytes, in the test's temporary directory.
+// A .COM image of these bytes, in the temporary directory, named after the
+// test: tests run side by side.
 std::string image_file(const std::vector<uint8_t> &code)
 {
-	std::string path = testing::TempDir() + "/test.com";
+	std::string path = testing::TempDir() + "/" +
+			   testing::UnitTest::GetInstance()->current_test_info()->name() + ".com";
 	std::ofstream file(path, std::ios::binary);
 	file.write(reinterpret_cast<const char *>(code.data()),
 		   static_cast<std::streamsize>(code.size()));
