@@ -19,9 +19,10 @@
  *    6  the critical error: DOS goes back to that stack and raises int 24h
  *       there, whose FLAGS, CS and IP the handler returns through; the
  *       handler itself pushes nothing (int21.S)
- *   36  a hardware interrupt arriving meanwhile: its own 6 bytes, and what
- *       a BIOS handler pushes on the stack it finds (the keyboard's saves
- *       eight registers, then calls int 15h)
+ *   36  a hardware interrupt arriving meanwhile, with what its BIOS
+ *       handler pushes on the stack it finds: the keyboard's takes the
+ *       interrupt's 6 bytes, 16 for the eight registers it saves, 6 for
+ *       its call of int 15h and 8 for a resident program's hook on that
  * The exit call needs 60 of them, the conversion 40.
  */
 #define STACK_NEED 68

@@ -130,7 +130,7 @@ TEST(Emulator, BadCountBytes)
 TEST(Emulator, EveryCpuAndDos)
 {
 	const std::pair<Dos, Stderr> systems[] = {
-	    {Dos::v1, Stderr::device}, {Dos::v2, Stderr::device}, {Dos::v2, Stderr::closed},
+	    {Dos::v1, Stderr::device},	{Dos::v2, Stderr::device}, {Dos::v2, Stderr::closed},
 	    {Dos::v2, Stderr::failing}, {Dos::v3, Stderr::device}, {Dos::v3, Stderr::failing},
 	};
 	uint64_t interrupts = 0;
@@ -384,15 +384,16 @@ TEST(Emulator, UndefinedFlags)
 	    {"ROL by CL = 2", {0xb1, 0x02, 0xb0, 0x41, 0xd2, 0xc0}, 0, 0x08},
 	    {"SHL by CL = 0", {0xb1, 0x00, 0xb0, 0x41, 0xd2, 0xe0}, 0, 0},
 	};
-	const std::vector<uint8_t> set_all = {0x38, 0xc0},		    // cmp al, al
-				   push_flags = {0x9c, 0x58},		    // pushf; pop ax
-				   high_byte = {0x88, 0xe0},		    // mov al, ah
-				   end = {0xb4, 0x4c, 0xcd, 0x21};	    // mov ah, 4Ch; int 21h
+	const std::vector<uint8_t> set_all = {0x38, 0xc0}, // cmp al, al
+	    push_flags = {0x9c, 0x58},			   // pushf; pop ax
+	    high_byte = {0x88, 0xe0},			   // mov al, ah
+	    end = {0xb4, 0x4c, 0xcd, 0x21};		   // mov ah, 4Ch; int 21h
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.what);
 		for (bool high : {false, true}) {
 			Machine machine(image_file(set_all + c.code + push_flags +
-						   (high ? high_byte : std::vector<uint8_t>{}) + end));
+						   (high ? high_byte : std::vector<uint8_t>{}) +
+						   end));
 			int all = 0, none = 0xff;
 			for (int i = 0; i < 32; i++) {
 				Trace run = machine.run(tail_of(""));
@@ -401,7 +402,8 @@ TEST(Emulator, UndefinedFlags)
 				none &= run.status;
 			}
 			int varying = (all ^ none) & (high ? arithmetic_high : arithmetic_low);
-			EXPECT_EQ(varying, high ? c.high : c.low) << (high ? "high byte" : "low byte");
+			EXPECT_EQ(varying, high ? c.high : c.low)
+			    << (high ? "high byte" : "low byte");
 		}
 	}
 }

@@ -25,10 +25,11 @@ constexpr uint32_t dos_frame = 24;
 // Under it, on a critical error: the FLAGS, CS and IP of DOS's int 24h.
 constexpr uint32_t critical_frame = 6;
 
-// A hardware interrupt's frame below SP: the CPU's FLAGS, CS and IP, then
-// what a BIOS handler pushes on the stack it finds; the PC's keyboard
-// handler saves eight registers and calls int 15h, whose hook saves a few
-// more.  Junk for the program, as its handler leaves it.
+// A hardware interrupt's frame below SP, with what its BIOS handler pushes
+// on the stack it finds: the PC's keyboard interrupt takes the CPU's 6
+// bytes (FLAGS, CS, IP), 16 for the eight registers its handler saves, 6
+// for its call of int 15h and 8 for a resident program's hook on that.
+// Junk for the program, as the handler leaves it.
 constexpr uint32_t interrupt_frame = 36;
 // Instructions between two hardware interrupts: one to this many.
 constexpr uint32_t interrupt_gap = 16;
@@ -178,7 +179,8 @@ uint32_t undefined_flags(const uint8_t *bytes, uint32_t size, uint32_t cl)
 	}
 	default:
 		// OR, AND and XOR on registers and memory: 08h-0Dh, 20h-25h, 30h-35h.
-		if (op < 0x40 && (op & 7) < 6 && ((op >> 3) == 1 || (op >> 3) == 4 || (op >> 3) == 6))
+		if (op < 0x40 && (op & 7) < 6 &&
+		    ((op >> 3) == 1 || (op >> 3) == 4 || (op >> 3) == 6))
 			return AF;
 		return 0;
 	}
@@ -468,11 +470,12 @@ struct Machine::Hooks {
 		// reports error 53h, failed through int 24h.
 		uint8_t frame[dos_frame];
 		uc_mem_read(uc, base + ((sp - dos_frame) & 0xffff), frame, sizeof frame);
-		auto word = [&](int i) { return uint32_t{frame[2 * i]} | uint32_t{frame[2 * i + 1]} << 8; };
-		const int ids[] = {UC_X86_REG_AX, UC_X86_REG_BX, UC_X86_REG_CX,
-				   UC_X86_REG_DX, UC_X86_REG_SI, UC_X86_REG_DI,
-				   UC_X86_REG_BP, UC_X86_REG_DS, UC_X86_REG_ES,
-				   UC_X86_REG_IP, UC_X86_REG_CS};
+		auto word = [&](int i) {
+			return uint32_t{frame[2 * i]} | uint32_t{frame[2 * i + 1]} << 8;
+		};
+		const int ids[] = {UC_X86_REG_AX, UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX,
+				   UC_X86_REG_SI, UC_X86_REG_DI, UC_X86_REG_BP, UC_X86_REG_DS,
+				   UC_X86_REG_ES, UC_X86_REG_IP, UC_X86_REG_CS};
 		for (int i = 0; i < static_cast<int>(std::size(ids)); i++)
 			set_reg(uc, ids[i], word(i));
 		uint32_t flags = word(11) & ~CF;
@@ -522,7 +525,8 @@ struct Machine::Hooks {
 			}
 			if (handle == 2 && setup.standard_error == Stderr::failing) {
 				if (!int24_set)
-					fault(uc, "the default critical-error handler would prompt");
+					fault(uc,
+					      "the default critical-error handler would prompt");
 				else
 					raise_critical_error(uc, static_cast<uint16_t>(count));
 				return;
@@ -555,7 +559,8 @@ struct Machine::Hooks {
 			if (number == dos_resume_trap && reg(uc, UC_X86_REG_CS) == dos_segment)
 				self->critical_error_answered(uc);
 			else
-				self->fault(uc, "calls int " + hex(number) + " from its int 24h handler");
+				self->fault(uc, "calls int " + hex(number) +
+						    " from its int 24h handler");
 			return;
 		}
 		if (run.exited && !(number == 0x20 && run.instructions == self->exit_call + 1)) {
@@ -677,7 +682,7 @@ std::string describe(const Start &setup)
 {
 	const char *cpu = setup.cpu == Cpu::i8086 ? "8086" : setup.cpu == Cpu::i286 ? "286" : "386";
 	const char *dos = setup.dos == Dos::v1 ? "1" : setup.dos == Dos::v2 ? "2" : "3.1";
-	const char *stderr_is = setup.standard_error == Stderr::device   ? ""
+	const char *stderr_is = setup.standard_error == Stderr::device	 ? ""
 				: setup.standard_error == Stderr::closed ? ", standard error closed"
 									 : ", standard error fails";
 	return std::string(cpu) + ", DOS " + dos + ", SP " + std::to_string(setup.sp) + stderr_is;

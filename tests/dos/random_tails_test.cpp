@@ -171,7 +171,8 @@ TEST(RandomTails, AgreeWithTheHostBuild)
 		Start setup = random_start(random, machine.image_end());
 		Trace run = machine.run(tail, setup), model = model_run(tail);
 		bool ended = run.fault.empty() && run.exited && run.int20 == (setup.dos == Dos::v1);
-		bool same = run.status == model.status && run.writes.size() == model.writes.size() &&
+		bool same = run.status == model.status &&
+			    run.writes.size() == model.writes.size() &&
 			    run.written(2) == model.written(2) && run.written(1).empty() &&
 			    run.overwritten.empty();
 		bool refused = run.status == 127 && run.writes.empty() &&
