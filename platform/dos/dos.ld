@@ -6,7 +6,9 @@
  * memory to run, DOS's frame for the exit call may land on the image's end,
  * and must find no code there.  The start-up runs on into dos_exit, the
  * tail's split runs on into zetnum_main, so their sections stand in that
- * order, as zetnum_main does into parse_decimal.  The usage text and the
+ * order, as zetnum_main does into parse_decimal.  The usage path stands
+ * near the start-up, whose short jump ends there with too little memory.
+ * The usage text and the
  * critical-error handler share their addresses' high byte, as the whole of
  * an image within its 256-byte limit does: the usage path sets only DL
  * from the one to the other.  There is no .data or .bss: the program
@@ -22,10 +24,10 @@ SECTIONS
 	.text : {
 		*(.text.start)
 		*(.text.int21)
+		*(.text.usage)
 		*(.text.args)
 		*(.text.zetnum)
 		*(.text.parse_decimal)
-		*(.text.usage)
 	}
 	.rodata : {
 		*(.rodata.zetnum)
