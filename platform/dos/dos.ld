@@ -5,14 +5,13 @@
  * The image is code first and its texts last: when there is too little
  * memory to run, DOS's frame for the exit call may land on the image's end,
  * and must find no code there.  The start-up runs on into dos_exit, the
- * tail's split runs on into zetnum_main, so their sections stand in that
- * order, as zetnum_main does into parse_decimal.  The usage path stands
- * near the start-up, whose short jump ends there with too little memory.
- * The usage text and the
- * critical-error handler share their addresses' high byte, as the whole of
- * an image within its 256-byte limit does: the usage path sets only DL
- * from the one to the other.  There is no .data or .bss: the program
- * writes only the command tail and its stack.
+ * tail's split runs on into zetnum_main, and zetnum_main into
+ * parse_decimal, so their sections stand in that order; the usage path
+ * stands near the start-up, whose short jump ends there with too little
+ * memory.  The usage text and the critical-error handler share their
+ * addresses' high byte, as the whole of an image within its 256-byte limit
+ * does: the usage path sets only DL from the one to the other.  There is no
+ * .data or .bss: the program writes only the command tail and its stack.
  */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)

@@ -34,7 +34,7 @@ usage:
 	mov	$DOS_SET_VECTOR << 8 | CRITICAL_ERROR_INT, %ax
 	mov	$ignore_critical_error, %dx
 	int	$DOS_INT
-	mov	$usage_text_low, %dl	/* DH stays: one page (dos.ld) */
+	mov	$usage_text_low, %dl	/* DOS keeps DX; DH is the page (dos.ld) */
 	mov	$usage_end - usage_text, %cx
 	mov	$DOS_WRITE, %ah
 	mov	$STDERR, %bx
