@@ -56,13 +56,25 @@ void expect_trace(const Trace &run, int status, bool with_usage, const Start &se
 	EXPECT_EQ(run.overwritten, "");
 }
 
+// Standard error a device that takes the bytes, and one that fails: each
+// case runs on both.
+Start on_device(Stderr standard_error)
+{
+	Start setup;
+	setup.standard_error = standard_error;
+	return setup;
+}
+const Start both_devices[] = {on_device(Stderr::device), on_device(Stderr::failing)};
+
 TEST(Emulator, CaseTable)
 {
 	Machine machine(ZETNUM_COM);
-	for (const auto &c : cases_for('d')) {
-		SCOPED_TRACE(c.describe());
-		expect_trace(machine.run(tail_of(command_line(c.words))), c.status, c.usage);
-	}
+	for (const Start &setup : both_devices)
+		for (const auto &c : cases_for('d')) {
+			SCOPED_TRACE(c.describe() + ", " + describe(setup));
+			expect_trace(machine.run(tail_of(command_line(c.words)), setup), c.status,
+				     c.usage, setup);
+		}
 }
 
 // The tail's own rules: how DOS words are split and quoted.
@@ -80,10 +92,12 @@ TEST(Emulator, CommandTailWords)
 	    {"a\"b c\"d", 0},
 	};
 	Machine machine(ZETNUM_COM);
-	for (const auto &c : cases) {
-		SCOPED_TRACE("tail: " + quote(c.arguments));
-		expect_trace(machine.run(tail_of(c.arguments)), c.status, c.status == 127);
-	}
+	for (const Start &setup : both_devices)
+		for (const auto &c : cases) {
+			SCOPED_TRACE("tail: " + quote(c.arguments) + ", " + describe(setup));
+			expect_trace(machine.run(tail_of(c.arguments), setup), c.status,
+				     c.status == 127, setup);
+		}
 }
 
 // Count bytes that disagree with the text: the first CR, the count and the
@@ -116,10 +130,13 @@ TEST(Emulator, BadCountBytes)
 	    {std::string(127, '\t'), 255, 127},
 	};
 	Machine machine(ZETNUM_COM);
-	for (const auto &c : cases) {
-		SCOPED_TRACE("count " + std::to_string(c.count) + ", text " + quote(c.text));
-		expect_trace(machine.run(with_count(c.text, c.count)), c.status, c.status == 127);
-	}
+	for (const Start &setup : both_devices)
+		for (const auto &c : cases) {
+			SCOPED_TRACE("count " + std::to_string(c.count) + ", text " +
+				     quote(c.text) + ", " + describe(setup));
+			expect_trace(machine.run(with_count(c.text, c.count), setup), c.status,
+				     c.status == 127, setup);
+		}
 }
 
 // Every CPU and DOS the image is for: the 8086's and the 286's FLAGS; DOS
