@@ -17,13 +17,22 @@ int main(int argc, char **argv)
 	const std::string tails[] = {
 	    "", "3", "255", "-1", "\"12 34\"", "99999999999999999999", "3 4", std::string(125, '9'),
 	};
-	for (const auto &tail : tails) {
-		Trace run = machine.run(tail_of(tail));
+	auto row = [&](const std::string &tail, const Start &setup, const char *how) {
+		Trace run = machine.run(tail_of(tail), setup);
 		std::string shown =
 		    tail.size() > 24 ? std::to_string(tail.size()) + " digits" : tail;
-		std::printf("%-24s %12llu %7d%s\n", shown.empty() ? "(none)" : shown.c_str(),
+		if (shown.empty())
+			shown = "(none)";
+		std::printf("%-24s %12llu %7d%s%s\n", (shown + how).c_str(),
 			    static_cast<unsigned long long>(run.instructions), run.status,
-			    run.fault.empty() ? "" : ("  fault: " + run.fault).c_str());
-	}
+			    run.fault.empty() ? "" : ("  fault: " + run.fault).c_str(),
+			    run.critical_errors ? "  (int 24h answered)" : "");
+	};
+	for (const auto &tail : tails)
+		row(tail, {}, "");
+	// The usage path on a device that fails: the handler's instructions too.
+	Start failing;
+	failing.standard_error = Stderr::failing;
+	row("", failing, ", device fails");
 	return 0;
 }

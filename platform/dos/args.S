@@ -13,7 +13,8 @@
  * are found in place: every word is copied without its quotes to 80h on,
  * where the copy trails the text it comes from by the count byte at least,
  * one after the other, with a NUL after the last.  With one word, that is
- * the word.  The words are counted as they start.
+ * the word.  The words are counted as they start; the program's name is
+ * not one of them.
  */
 #include "dos.h"
 
@@ -22,15 +23,15 @@
 /*
  * split_tail
  * In:  DS = ES = the PSP, DF clear.
- * Out: CX = argc, the words and the program's name: at most 65.
- *      SI = argv[1], the first word, NUL-terminated, when CX is 2.
+ * Out: CX = the words: at most 64.
+ *      SI = the first word, NUL-terminated, when CX is 1.
  * Clobbers AX, BX, DX, DI.
  * Runs on into zetnum_main (dos.ld).
  */
 	.globl	split_tail
 split_tail:
 	mov	$PSP_TAIL, %si
-	push	%si			/* where the words go, and argv[1] */
+	push	%si			/* where the words go, and the first */
 	mov	%si, %di
 	lodsb				/* AL = the count, SI = the text */
 	cmp	$TAIL_TEXT_MAX, %al
@@ -38,7 +39,7 @@ split_tail:
 	cbw
 	xchg	%ax, %bx
 	movb	$CR, (%bx,%si)		/* a CR where the count ends it */
-1:	mov	$1, %cx
+1:	xor	%cx, %cx
 	/*
 	 * DL and DH: what ends a word, blank and tab; inside double quotes
 	 * both are CR, which ends the text before it could end a word.

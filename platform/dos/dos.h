@@ -16,10 +16,19 @@
 
 /* int 21h, with the function in AH. */
 #define DOS_INT 0x21
+#define DOS_SET_VECTOR 0x25 /* interrupt AL's vector to DS:DX */
 #define DOS_WRITE 0x40	   /* write CX bytes from DS:DX to handle BX */
 #define DOS_EXIT 0x4c	   /* end with the return code in AL */
 #define DOS1_EXIT_INT 0x20 /* DOS 1's end, with CS at the PSP */
 #define STDERR 2
+
+/*
+ * What DOS calls when a device fails during a call, from inside it, and
+ * the handler's answers: 0 ignore (DOS 2 on), 1 retry, 2 abort (the program
+ * ends through DOS), 3 fail the call (DOS 3.1 on).
+ */
+#define CRITICAL_ERROR_INT 0x24
+#define CRITICAL_IGNORE 0
 
 /* Bytes of a command line. */
 #define TAB 0x09
@@ -28,5 +37,17 @@
 
 	.code16
 	.arch	i8086, nojumps
+
+/*
+ * A short JMP to another file's label, which the assembler would make a
+ * near one: the linker fills in the byte, as it does for the conditional
+ * jumps, which the 8086 has only short, and fails the link when it is too
+ * far.
+ */
+.macro	jmp_short target
+	.byte	0xeb
+	.reloc	., R_386_PC8, \target
+	.byte	-1			/* counted from the next byte */
+.endm
 
 #endif

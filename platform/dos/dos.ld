@@ -5,9 +5,13 @@
  * The image is code first and its texts last: when there is too little
  * memory to run, DOS's frame for the exit call may land on the image's end,
  * and must find no code there.  The start-up runs on into dos_exit, the
- * tail's split runs on into zetnum_main, so their sections stand in that
- * order.  There is no .data or .bss: the program writes only the command
- * tail and its stack.
+ * tail's split runs on into zetnum_main, and zetnum_main into
+ * parse_decimal, so their sections stand in that order; the usage path
+ * stands near the start-up, whose short jump ends there with too little
+ * memory.  The usage text and the critical-error handler share their
+ * addresses' high byte, as the whole of an image within its 256-byte limit
+ * does: the usage path sets only DL from the one to the other.  There is no
+ * .data or .bss: the program writes only the command tail and its stack.
  */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
@@ -19,6 +23,7 @@ SECTIONS
 	.text : {
 		*(.text.start)
 		*(.text.int21)
+		*(.text.usage)
 		*(.text.args)
 		*(.text.zetnum)
 		*(.text.parse_decimal)
@@ -27,6 +32,7 @@ SECTIONS
 		*(.rodata.zetnum)
 	}
 	image_end = .;
+	usage_text_low = usage_text & 0xff;
 
 	/DISCARD/ : {
 		*(.note*)
@@ -37,4 +43,7 @@ SECTIONS
 
 ASSERT(dos_exit == start_end, "the start-up must run on into dos_exit")
 ASSERT(zetnum_main == args_end, "split_tail must run on into zetnum_main")
+ASSERT(parse_decimal == zetnum_end, "zetnum_main must run on into parse_decimal")
+ASSERT(usage_text >> 8 == ignore_critical_error >> 8,
+	"the usage text and ignore_critical_error must share DH")
 ASSERT(image_end - 0x100 <= image_limit, "ZETNUM.COM is over its size limit")

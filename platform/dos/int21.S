@@ -1,5 +1,6 @@
 /*
- * The two DOS services the program uses, through int 21h.
+ * The program's end, through int 21h, and the handler it puts on int 24h
+ * for what DOS does when a device fails during the usage text's write.
  */
 #include "dos.h"
 
@@ -17,16 +18,19 @@ dos_exit:
 	int	$DOS1_EXIT_INT
 
 /*
- * write_stderr: function 40h, write to a handle; 2 is standard error.
- * In:  DS:DX = the text, CX = its length.
- * Out: what DOS reports, in AX and CF, which the command ignores.
- * Clobbers AX, BX.
+ * ignore_critical_error: int 24h, which DOS raises from inside a call when
+ * a device fails (standard error on a printer off line, say): answer
+ * "ignore", which every DOS from 2 on takes, so that the call goes on and
+ * nothing prompts.  DOS 1, which has no handles, never raises it for the
+ * program.  DOS enters it on the caller's stack under its own frame: it
+ * calls no DOS function and pushes nothing.
+ * In:  AH, DI, BP:SI = what failed, which does not matter here.
+ * Out: AL = the answer.
+ * Preserves everything else, as DOS requires of SS, SP, DS, ES, BX, CX, DX.
  */
-	.globl	write_stderr
-write_stderr:
-	mov	$DOS_WRITE, %ah
-	mov	$STDERR, %bx
-	int	$DOS_INT
-	ret
+	.globl	ignore_critical_error
+ignore_critical_error:
+	mov	$CRITICAL_IGNORE, %al
+	iret
 
 	.section .note.GNU-stack, "", @progbits

@@ -5,15 +5,27 @@
  * promised: not the other registers, not the direction flag.
  */
 #include "dos.h"
-#include "usage.h"
 
 /*
- * What the stack may need below the SP that DOS gave: two nested calls,
- * DOS's frame on the caller's stack during int 21h (the interrupt's 6 bytes
- * and the 18 of the registers it saves), and room for a hardware
- * interrupt's handler that arrives meanwhile.
+ * What the stack may need below the SP that DOS gave, at its deepest: the
+ * usage text's write, int 21h function 40h, on a device that fails.
+ *    2  the program's own: the call of split_tail (zetnum_main's usage
+ *       path calls nothing; split_tail's push and parse_decimal's call
+ *       are never under a DOS call)
+ *   24  DOS's frame on the caller's stack during int 21h: the interrupt's
+ *       FLAGS, CS and IP, then the caller's AX, BX, CX, DX, SI, DI, BP,
+ *       DS and ES, which MS-DOS saves there
+ *    6  the critical error: DOS goes back to that stack and raises int 24h
+ *       there, whose FLAGS, CS and IP the handler returns through; the
+ *       handler itself pushes nothing (int21.S)
+ *   36  a hardware interrupt arriving meanwhile, with what its BIOS
+ *       handler pushes on the stack it finds: the keyboard's takes the
+ *       interrupt's 6 bytes, 16 for the eight registers it saves, 6 for
+ *       its call of int 15h and 8 for a resident program's hook on that
+ * The exit call needs 62 of them (2, 24 and 36: the usage path's ends
+ * there under the call's return address), the conversion 40.
  */
-#define STACK_NEED 64
+#define STACK_NEED 68
 
 	.section .text.start, "ax"
 	.globl	_start
@@ -32,11 +44,14 @@ _start:
 	 * With too little memory to run, DOS's frame could land on the image's
 	 * end: end at once with the usage status, and write nothing.
 	 */
-	mov	$ZETNUM_USAGE_STATUS, %al
 	cmp	$image_end + STACK_NEED, %sp
-	jb	dos_exit
+	jb	usage_exit
 
-	call	split_tail		/* runs on into zetnum_main: AL = status */
+	/*
+	 * Runs on into zetnum_main, which returns the number's status in AL
+	 * and ends the program itself on the usage path.
+	 */
+	call	split_tail
 	/* and on into dos_exit (dos.ld) */
 	.globl	start_end
 start_end:

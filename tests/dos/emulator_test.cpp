@@ -18,16 +18,28 @@ namespace
 
 const std::string usage = expected_usage("\r\n");
 
-std::string describe(const Start &setup)
+// A .COM image of these bytes, in the temporary directory, named after the
+// test: tests run side by side.
+std::string image_file(const std::vector<uint8_t> &code)
 {
-	const char *cpu = setup.cpu == Cpu::i8086 ? "8086" : setup.cpu == Cpu::i286 ? "286" : "386";
-	return std::string(cpu) + ", DOS " + (setup.dos == Dos::v1 ? "1" : "2") + ", SP " +
-	       std::to_string(setup.sp) + (setup.write_fails ? ", writes fail" : "");
+	std::string path = testing::TempDir() + "/" +
+			   testing::UnitTest::GetInstance()->current_test_info()->name() + ".com";
+	std::ofstream file(path, std::ios::binary);
+	file.write(reinterpret_cast<const char *>(code.data()),
+		   static_cast<std::streamsize>(code.size()));
+	return path;
+}
+
+std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t> &b)
+{
+	a.insert(a.end(), b.begin(), b.end());
+	return a;
 }
 
 // Exactly one thing happened: the status, and the usage text in one write
-// on handle 2 or no write at all.
-void expect_trace(const Trace &run, int status, bool with_usage)
+// on handle 2 or no write at all.  A failing device on it raised one
+// critical error, which the program answered so that DOS went on.
+void expect_trace(const Trace &run, int status, bool with_usage, const Start &setup = {})
 {
 	EXPECT_EQ(run.fault, "");
 	EXPECT_TRUE(run.exited);
@@ -39,15 +51,30 @@ void expect_trace(const Trace &run, int status, bool with_usage)
 	} else {
 		EXPECT_TRUE(run.writes.empty()) << run.written(1) << run.written(2);
 	}
+	bool raised = with_usage && setup.dos != Dos::v1 && setup.standard_error == Stderr::failing;
+	EXPECT_EQ(run.critical_errors, raised ? 1 : 0);
+	EXPECT_EQ(run.overwritten, "");
 }
+
+// Standard error a device that takes the bytes, and one that fails: each
+// case runs on both.
+Start on_device(Stderr standard_error)
+{
+	Start setup;
+	setup.standard_error = standard_error;
+	return setup;
+}
+const Start both_devices[] = {on_device(Stderr::device), on_device(Stderr::failing)};
 
 TEST(Emulator, CaseTable)
 {
 	Machine machine(ZETNUM_COM);
-	for (const auto &c : cases_for('d')) {
-		SCOPED_TRACE(c.describe());
-		expect_trace(machine.run(tail_of(command_line(c.words))), c.status, c.usage);
-	}
+	for (const Start &setup : both_devices)
+		for (const auto &c : cases_for('d')) {
+			SCOPED_TRACE(c.describe() + ", " + describe(setup));
+			expect_trace(machine.run(tail_of(command_line(c.words)), setup), c.status,
+				     c.usage, setup);
+		}
 }
 
 // The tail's own rules: how DOS words are split and quoted.
@@ -65,10 +92,12 @@ TEST(Emulator, CommandTailWords)
 	    {"a\"b c\"d", 0},
 	};
 	Machine machine(ZETNUM_COM);
-	for (const auto &c : cases) {
-		SCOPED_TRACE("tail: " + quote(c.arguments));
-		expect_trace(machine.run(tail_of(c.arguments)), c.status, c.status == 127);
-	}
+	for (const Start &setup : both_devices)
+		for (const auto &c : cases) {
+			SCOPED_TRACE("tail: " + quote(c.arguments) + ", " + describe(setup));
+			expect_trace(machine.run(tail_of(c.arguments), setup), c.status,
+				     c.status == 127, setup);
+		}
 }
 
 // Count bytes that disagree with the text: the first CR, the count and the
@@ -101,36 +130,45 @@ TEST(Emulator, BadCountBytes)
 	    {std::string(127, '\t'), 255, 127},
 	};
 	Machine machine(ZETNUM_COM);
-	for (const auto &c : cases) {
-		SCOPED_TRACE("count " + std::to_string(c.count) + ", text " + quote(c.text));
-		expect_trace(machine.run(with_count(c.text, c.count)), c.status, c.status == 127);
-	}
+	for (const Start &setup : both_devices)
+		for (const auto &c : cases) {
+			SCOPED_TRACE("count " + std::to_string(c.count) + ", text " +
+				     quote(c.text) + ", " + describe(setup));
+			expect_trace(machine.run(with_count(c.text, c.count), setup), c.status,
+				     c.status == 127, setup);
+		}
 }
 
 // Every CPU and DOS the image is for: the 8086's and the 286's FLAGS; DOS
 // 1, where 40h writes nothing and 4Ch returns, so int 20h must end it; and
-// a write of the usage text that fails, which changes no status.  Each
+// a write of the usage text that fails, closed or on a device that fails,
+// which changes no status and prompts for nothing on DOS 2 or 3.1.  Each
 // machine fills memory with other junk.
 TEST(Emulator, EveryCpuAndDos)
 {
+	const std::pair<Dos, Stderr> systems[] = {
+	    {Dos::v1, Stderr::device},	{Dos::v2, Stderr::device}, {Dos::v2, Stderr::closed},
+	    {Dos::v2, Stderr::failing}, {Dos::v3, Stderr::device}, {Dos::v3, Stderr::failing},
+	};
+	uint64_t interrupts = 0;
 	for (uint32_t seed : {2u, 3u}) {
 		Machine machine(ZETNUM_COM, seed);
 		for (Cpu cpu : {Cpu::i8086, Cpu::i286, Cpu::i386})
-			for (auto [dos, fails] :
-			     {std::pair{Dos::v1, false}, std::pair{Dos::v2, false},
-			      std::pair{Dos::v2, true}}) {
+			for (auto [dos, standard_error] : systems) {
 				Start setup{cpu, dos};
-				setup.write_fails = fails;
+				setup.standard_error = standard_error;
 				SCOPED_TRACE(describe(setup) + ", seed " + std::to_string(seed));
 				for (const auto &c : cases_for('d')) {
 					SCOPED_TRACE(c.describe());
 					Trace run =
 					    machine.run(tail_of(command_line(c.words)), setup);
-					expect_trace(run, c.status, c.usage);
+					expect_trace(run, c.status, c.usage, setup);
 					EXPECT_EQ(run.int20, dos == Dos::v1);
+					interrupts += run.interrupts;
 				}
 			}
 	}
+	EXPECT_GT(interrupts, 0u) << "no hardware interrupt struck";
 }
 
 // DOS gives a .COM program whatever block is free once the file fits, with
@@ -138,26 +176,36 @@ TEST(Emulator, EveryCpuAndDos)
 // too, each run gives the status it gives with all 64 KiB, or it ends at
 // once with 127 and writes nothing; it never touches what is not its own.
 // Above the least SP at which it runs, it always runs, and with 80h bytes
-// of stack it runs.
+// of stack it runs.  A run counts only if no frame, DOS's, the int 24h
+// call's or a hardware interrupt's, landed on the image: the stack reserve
+// the start-up checks must hold them all.
 TEST(Emulator, LittleMemory)
 {
 	const std::string tails[] = {"3", "", "\"12 34\"", "-1", "3 4", std::string(125, '9')};
+	const std::pair<Dos, Stderr> systems[] = {
+	    {Dos::v1, Stderr::device},
+	    {Dos::v2, Stderr::device},
+	    {Dos::v2, Stderr::failing},
+	    {Dos::v3, Stderr::failing},
+	};
 	Machine machine(ZETNUM_COM);
 	const uint16_t enough = machine.image_end() + 0x80;
 	for (const auto &tail : tails) {
 		Trace full = machine.run(tail_of(tail));
 		ASSERT_EQ(full.fault, "");
-		for (Dos dos : {Dos::v1, Dos::v2}) {
+		for (auto [dos, standard_error] : systems) {
 			uint32_t least = 0; // the least SP at which it ran
 			for (uint32_t sp = machine.image_end() + 1u; sp <= 0x400; sp++) {
 				Start setup{Cpu::i8086, dos, static_cast<uint16_t>(sp)};
+				setup.standard_error = standard_error;
 				SCOPED_TRACE("tail " + quote(tail) + ", " + describe(setup));
 				Trace run = machine.run(tail_of(tail), setup);
 				ASSERT_EQ(run.fault, "") << run.describe();
 				ASSERT_TRUE(run.exited);
 				bool same = run.status == full.status &&
 					    run.written(2) == full.written(2) &&
-					    run.writes.size() == full.writes.size();
+					    run.writes.size() == full.writes.size() &&
+					    run.overwritten.empty();
 				bool refused = run.status == 127 && run.writes.empty();
 				if (same && !least)
 					least = sp;
@@ -242,18 +290,165 @@ TEST(Emulator, MachineCatchesFaults)
 	     {0x31, 0xc9, 0xf3, 0x2e, 0xa4, 0xb4, 0x4c, 0xcd, 0x21},
 	     Dos::v2,
 	     "segment override"},
+	    // xor ax, ax; mov ds, ax; mov word [90h], 100h; mov ah, 4Ch;
+	    // int 21h: int 24h's vector written directly, not through DOS
+	    {"a write to the interrupt vectors",
+	     {0x31, 0xc0, 0x8e, 0xd8, 0xc7, 0x06, 0x90, 0x00, 0x00, 0x01, 0xb4, 0x4c, 0xcd, 0x21},
+	     Dos::v2,
+	     "writes to 90h"},
+	    // mov ax, 2523h; int 21h: another vector than int 24h's
+	    {"int 23h's vector set", {0xb8, 0x23, 0x25, 0xcd, 0x21}, Dos::v2, "vector of int 23h"},
 	};
 	for (const auto &image : images) {
 		SCOPED_TRACE(image.what);
-		std::string path = testing::TempDir() + "/fault.com";
-		{
-			std::ofstream file(path, std::ios::binary);
-			file.write(reinterpret_cast<const char *>(image.code.data()),
-				   static_cast<std::streamsize>(image.code.size()));
-		}
-		Machine machine(path);
+		Machine machine(image_file(image.code));
 		Trace run = machine.run(tail_of("3"), Start{Cpu::i8086, image.dos, image.sp});
 		EXPECT_NE(run.fault.find(image.fault), std::string::npos) << run.describe();
+	}
+}
+
+// The machine's DOS on a device that fails: without a handler of the
+// program's own, the default one would prompt; with one, what it answers
+// decides, and only what that DOS takes and goes on with passes.  The
+// image writes a byte to handle 2 and ends with CF as its status.
+TEST(Emulator, CriticalErrorAnswers)
+{
+	// The handler set, or not: int 21h made two NOPs.
+	const std::vector<uint8_t> no_handler = {0xb8, 0x24, 0x25, 0xba, 0x1d, 0x01, 0x90, 0x90},
+				   write_and_end = {
+				       0xb4, 0x40,	 // mov ah, 40h
+				       0xbb, 0x02, 0x00, // mov bx, 2
+				       0xb9, 0x01, 0x00, // mov cx, 1
+				       0xba, 0x00, 0x01, // mov dx, 100h
+				       0xcd, 0x21,	 // int 21h
+				       0xb0, 0x00,	 // mov al, 0
+				       0x14, 0x00,	 // adc al, 0
+				       0xb4, 0x4c,	 // mov ah, 4Ch
+				       0xcd, 0x21,	 // int 21h
+				   };
+	const struct {
+		const char *what;
+		std::vector<uint8_t> handler; // at 11Dh
+		Dos dos;
+		int status;	   // CF after the write, when it passes
+		const char *fault; // or what fails the run
+		std::vector<uint8_t> setup = {0xb8, 0x24, 0x25, // mov ax, 2524h
+					      0xba, 0x1d, 0x01, // mov dx, 11Dh
+					      0xcd, 0x21};	// int 21h
+	} cases[] = {
+	    {"ignore on DOS 2", {0xb0, 0x00, 0xcf}, Dos::v2, 0, ""},
+	    {"ignore on DOS 3.1", {0xb0, 0x00, 0xcf}, Dos::v3, 0, ""},
+	    {"fail on DOS 3.1", {0xb0, 0x03, 0xcf}, Dos::v3, 1, ""},
+	    {"fail on DOS 2", {0xb0, 0x03, 0xcf}, Dos::v2, -1, "DOS 2 does not take"},
+	    {"retry", {0xb0, 0x01, 0xcf}, Dos::v3, -1, "retry"},
+	    {"abort", {0xb0, 0x02, 0xcf}, Dos::v2, -1, "abort"},
+	    {"no such answer", {0xb0, 0x04, 0xcf}, Dos::v3, -1, "DOS 3.1 does not take"},
+	    // mov ah, 30h; int 21h; mov al, 0; iret
+	    {"a DOS call in the handler",
+	     {0xb4, 0x30, 0xcd, 0x21, 0xb0, 0x00, 0xcf},
+	     Dos::v2,
+	     -1,
+	     "int 21h from its int 24h handler"},
+	    // xor dx, dx; mov al, 0; iret
+	    {"DX changed", {0x31, 0xd2, 0xb0, 0x00, 0xcf}, Dos::v2, -1, "changes DX"},
+	    // pop ax; pop ax; pop ax; mov al, 0; push ax; push ax; push ax;
+	    // iret: DOS's frame put back wrong, so it returns elsewhere
+	    {"a frame it rewrote",
+	     {0x58, 0x58, 0x58, 0xb0, 0x00, 0x50, 0x50, 0x50, 0xcf},
+	     Dos::v2,
+	     -1,
+	     "outside its image"},
+	    {"no handler", {0xb0, 0x00, 0xcf}, Dos::v2, -1, "would prompt", no_handler},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		Machine machine(image_file(c.setup + write_and_end + c.handler));
+		Start setup{Cpu::i8086, c.dos};
+		setup.standard_error = Stderr::failing;
+		Trace run = machine.run(tail_of(""), setup);
+		if (*c.fault) {
+			EXPECT_NE(run.fault.find(c.fault), std::string::npos) << run.describe();
+			continue;
+		}
+		EXPECT_EQ(run.fault, "");
+		EXPECT_EQ(run.status, c.status);
+		EXPECT_EQ(run.critical_errors, 1);
+	}
+}
+
+// The flags that the 8086 leaves undefined come out anyhow, run after run;
+// those it defines do not.  Each image sets every flag with CMP AL, AL, runs
+// one instruction and ends with the flags' low or high byte as its status.
+TEST(Emulator, UndefinedFlags)
+{
+	constexpr int arithmetic_low = 0xd5, arithmetic_high = 0x08; // SF ZF AF PF CF; OF
+	const struct {
+		const char *what;
+		std::vector<uint8_t> code;
+		int low, high; // the flags that vary
+	} cases[] = {
+	    {"ADD", {0xb0, 0x15, 0x04, 0x27}, 0, 0},
+	    {"AAD", {0xb8, 0x02, 0x01, 0xd5, 0x0a}, 0x11, 0x08},
+	    {"AAM", {0xb0, 0x25, 0xd4, 0x0a}, 0x11, 0x08},
+	    {"AAA", {0xb0, 0x15, 0x04, 0x27, 0x37}, 0xc4, 0x08},
+	    {"DAA", {0xb0, 0x15, 0x04, 0x27, 0x27}, 0, 0x08},
+	    {"MUL", {0xb8, 0x03, 0x00, 0xb3, 0x05, 0xf6, 0xe3}, 0xd4, 0},
+	    {"DIV", {0xb8, 0x64, 0x00, 0xb3, 0x07, 0xf6, 0xf3}, 0xd5, 0x08},
+	    {"XOR", {0x31, 0xc0}, 0x10, 0},
+	    {"TEST", {0xb0, 0x41, 0xa8, 0x01}, 0x10, 0},
+	    {"SHL by 1", {0xb0, 0x41, 0xd0, 0xe0}, 0x10, 0},
+	    {"SHL by CL = 2", {0xb1, 0x02, 0xb0, 0x41, 0xd2, 0xe0}, 0x10, 0x08},
+	    {"ROL by CL = 2", {0xb1, 0x02, 0xb0, 0x41, 0xd2, 0xc0}, 0, 0x08},
+	    {"SHL by CL = 0", {0xb1, 0x00, 0xb0, 0x41, 0xd2, 0xe0}, 0, 0},
+	};
+	const std::vector<uint8_t> set_all = {0x38, 0xc0}, // cmp al, al
+	    push_flags = {0x9c, 0x58},			   // pushf; pop ax
+	    high_byte = {0x88, 0xe0},			   // mov al, ah
+	    end = {0xb4, 0x4c, 0xcd, 0x21};		   // mov ah, 4Ch; int 21h
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		for (bool high : {false, true}) {
+			Machine machine(image_file(set_all + c.code + push_flags +
+						   (high ? high_byte : std::vector<uint8_t>{}) +
+						   end));
+			int all = 0, none = 0xff;
+			for (int i = 0; i < 32; i++) {
+				Trace run = machine.run(tail_of(""));
+				ASSERT_EQ(run.fault, "");
+				all |= run.status;
+				none &= run.status;
+			}
+			int varying = (all ^ none) & (high ? arithmetic_high : arithmetic_low);
+			EXPECT_EQ(varying, high ? c.high : c.low)
+			    << (high ? "high byte" : "low byte");
+		}
+	}
+}
+
+// Hardware interrupts strike inside int 21h too, under DOS's frame: a
+// program that leaves room for DOS's frame alone sees the text it writes,
+// at its image's end, overwritten before DOS reads it.
+TEST(Emulator, InterruptsUnderDosFrame)
+{
+	const std::string text(40, 'a');
+	const std::vector<uint8_t> code = {
+	    0xb4, 0x40,	      // mov ah, 40h
+	    0xbb, 0x02, 0x00, // mov bx, 2
+	    0xb9, 0x28, 0x00, // mov cx, 40
+	    0xba, 0x13, 0x01, // mov dx, 113h
+	    0xcd, 0x21,	      // int 21h
+	    0xb8, 0x00, 0x4c, // mov ax, 4C00h
+	    0xcd, 0x21,	      // int 21h
+	    0x90,	      // nop; the text follows
+	};
+	Machine machine(image_file(code + std::vector<uint8_t>(text.begin(), text.end())));
+	for (int room : {24, 60}) {
+		SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
+		auto sp = static_cast<uint16_t>(machine.image_end() + room);
+		Trace run = machine.run(tail_of(""), Start{Cpu::i8086, Dos::v2, sp});
+		EXPECT_EQ(run.fault, "");
+		EXPECT_EQ(run.written(2) == text, room == 60);
+		EXPECT_EQ(run.overwritten.empty(), room == 60) << run.overwritten;
 	}
 }
 

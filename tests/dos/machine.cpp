@@ -2,6 +2,7 @@
 
 #include <unicorn/unicorn.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -19,12 +20,34 @@ constexpr uint32_t tail_start = 0x80;
 constexpr uint32_t image_start = 0x100;
 
 // What MS-DOS keeps on the caller's stack during int 21h: the interrupt's
-// FLAGS, CS and IP, then the caller's registers.
+// FLAGS, CS and IP, then the caller's AX, BX, CX, DX, SI, DI, BP, DS and ES.
 constexpr uint32_t dos_frame = 24;
+// Under it, on a critical error: the FLAGS, CS and IP of DOS's int 24h.
+constexpr uint32_t critical_frame = 6;
+
+// A hardware interrupt's frame below SP, with what its BIOS handler pushes
+// on the stack it finds: the PC's keyboard interrupt takes the CPU's 6
+// bytes (FLAGS, CS, IP), 16 for the eight registers its handler saves, 6
+// for its call of int 15h and 8 for a resident program's hook on that.
+// Junk for the program, as the handler leaves it.
+constexpr uint32_t interrupt_frame = 36;
+// Instructions between two hardware interrupts: one to this many.
+constexpr uint32_t interrupt_gap = 16;
+
+// DOS's code, where its int 24h call returns: an INT that the machine
+// takes as DOS going on with the call.
+constexpr uint16_t dos_segment = 0x0070;
+constexpr uint16_t dos_resume = 0x2468;
+constexpr uint8_t dos_resume_trap = 0xf1;
+constexpr uint32_t dos_resume_at = (uint32_t{dos_segment} << 4) + dos_resume;
+
+// FLAGS bits.
+constexpr uint32_t CF = 0x001, PF = 0x004, AF = 0x010, ZF = 0x040, SF = 0x080, TF = 0x100,
+		   IF = 0x200, OF = 0x800;
 
 // Translations the engine may drop before it is opened afresh: many drops
 // in one engine crash it.
-constexpr int cache_reset_bound = 64;
+constexpr int cache_drop_bound = 64;
 
 void check(uc_err err, const char *what)
 {
@@ -66,33 +89,101 @@ std::string hex(uint64_t value)
 // byte says), a shift by CL of 32 or more (from the 186 on, the count is
 // taken modulo 32), and a repeated string instruction with a segment
 // override (an interrupt makes an 8088 forget one of the two prefixes).
-const char *not_8086(const uint8_t *bytes, uint32_t size, uint32_t cl)
-{
-	uint32_t i = 0;
+// Where the opcode is, past the prefixes, and which prefixes there are.
+struct Opcode {
+	uint32_t at = 0;
 	bool segment_prefix = false, repeat = false;
-	for (; i + 1 < size; i++) {
-		uint8_t b = bytes[i];
+};
+
+Opcode opcode(const uint8_t *bytes, uint32_t size)
+{
+	Opcode o;
+	for (; o.at + 1 < size; o.at++) {
+		uint8_t b = bytes[o.at];
 		if (b == 0x26 || b == 0x2e || b == 0x36 || b == 0x3e)
-			segment_prefix = true;
+			o.segment_prefix = true;
 		else if (b == 0xf2 || b == 0xf3)
-			repeat = true;
+			o.repeat = true;
 		else if (b != 0xf0)
 			break;
 	}
-	uint8_t op = bytes[i], reg = (bytes[i + 1] >> 3) & 7;
+	return o;
+}
+
+const char *not_8086(const uint8_t *bytes, uint32_t size, uint32_t cl)
+{
+	Opcode o = opcode(bytes, size);
+	uint8_t op = bytes[o.at], reg = (bytes[o.at + 1] >> 3) & 7;
 	if (op == 0x0f || (op >= 0x60 && op <= 0x6f) || op == 0xc0 || op == 0xc1 || op == 0xc8 ||
 	    op == 0xc9 || op == 0xd6 || op == 0xf1 || (op >= 0xd8 && op <= 0xdf) ||
 	    ((op == 0x8c || op == 0x8e) && reg >= 4) || (op == 0x8e && reg == 1))
 		return "an instruction the 8086 does not have";
 	if (op == 0x54)
 		return "PUSH SP";
-	if ((op == 0xd4 || op == 0xd5) && bytes[i + 1] != 10)
+	if ((op == 0xd4 || op == 0xd5) && bytes[o.at + 1] != 10)
 		return "AAM or AAD with another base than 10";
 	if ((op == 0xd2 || op == 0xd3) && (cl & 0xff) >= 32)
 		return "a shift by CL of 32 or more";
-	if (repeat && segment_prefix)
+	if (o.repeat && o.segment_prefix)
 		return "a repeated string instruction with a segment override";
 	return nullptr;
+}
+
+// The flags that the 8086's manual leaves undefined after the instruction
+// at `bytes`: the emulator gives them fixed values, real CPUs do not agree
+// (ZF after MUL tells a NEC V20 from an 8088), so the machine makes them up
+// afresh each time.  AAM and AAD: CF, OF, AF (SF, ZF and PF follow AL);
+// AAA, AAS: OF, SF, ZF, PF; DAA, DAS: OF; MUL, IMUL: SF, ZF, AF, PF; DIV,
+// IDIV: all six; AND, OR, XOR, TEST: AF; shifts: AF, and OF when the count
+// is over one, as for rotates; a count of 0 changes no flag.
+uint32_t undefined_flags(const uint8_t *bytes, uint32_t size, uint32_t cl)
+{
+	Opcode o = opcode(bytes, size);
+	uint8_t op = bytes[o.at], reg = (bytes[o.at + 1] >> 3) & 7;
+	bool logic = reg == 1 || reg == 4 || reg == 6; // OR, AND, XOR in groups 80h-83h
+	switch (op) {
+	case 0xd4: // AAM
+	case 0xd5: // AAD
+		return CF | OF | AF;
+	case 0x37: // AAA
+	case 0x3f: // AAS
+		return OF | SF | ZF | PF;
+	case 0x27: // DAA
+	case 0x2f: // DAS
+		return OF;
+	case 0x84: // TEST
+	case 0x85:
+	case 0xa8:
+	case 0xa9:
+		return AF;
+	case 0x80:
+	case 0x81:
+	case 0x82:
+	case 0x83:
+		return logic ? AF : 0;
+	case 0xf6:
+	case 0xf7:
+		if (reg >= 6) // DIV, IDIV
+			return CF | PF | AF | ZF | SF | OF;
+		if (reg >= 4) // MUL, IMUL
+			return SF | ZF | AF | PF;
+		return reg <= 1 ? AF : 0; // TEST, and the 8086's other encoding of it
+	case 0xd0:
+	case 0xd1:
+	case 0xd2:
+	case 0xd3: {
+		uint32_t count = op < 0xd2 ? 1 : cl & 0xff;
+		if (count == 0)
+			return 0;
+		return (count > 1 ? OF : 0) | (reg >= 4 ? AF : 0);
+	}
+	default:
+		// OR, AND and XOR on registers and memory: 08h-0Dh, 20h-25h, 30h-35h.
+		if (op < 0x40 && (op & 7) < 6 &&
+		    ((op >> 3) == 1 || (op >> 3) == 4 || (op >> 3) == 6))
+			return AF;
+		return 0;
+	}
 }
 
 } // namespace
@@ -104,16 +195,39 @@ struct Machine::Hooks {
 	uint64_t exit_call = 0;		// the instruction that called 4Ch
 	std::vector<uint8_t> stored;	// the stack bytes the program wrote
 	std::vector<uint32_t> touched;	// where `stored` is set
-	bool image_overwritten = false; // by DOS's frame, in this run
+	bool image_overwritten = false; // by a frame, in this run
+	int cache_drops = 0;		// in this run
+	bool stopped = false;		// a hook ended the run
+	std::minstd_rand random;	// the junk of interrupts and undefined flags
+	uint32_t undefined = 0;		// flags the last instruction left undefined
+
+	// What function 25h put on int 24h.
+	bool int24_set = false;
+	uint16_t int24_cs = 0, int24_ip = 0;
+
+	// A critical error DOS is raising: the handler runs.
+	struct Critical {
+		bool active = false;
+		uint32_t caller_sp = 0; // SP at the int 21h
+		uint16_t count = 0;	// what the write was to write
+		// What DOS passed that the handler must keep.
+		uint32_t ss = 0, ds = 0, es = 0, bx = 0, cx = 0, dx = 0;
+	} critical;
+
+	void stop(uc_engine *uc)
+	{
+		stopped = true;
+		uc_emu_stop(uc);
+	}
 
 	void fault(uc_engine *uc, const std::string &what)
 	{
 		if (run.fault.empty())
 			run.fault = what;
-		uc_emu_stop(uc);
+		stop(uc);
 	}
 
-	void reset(const Start &s)
+	void reset(const Start &s, uint32_t seed)
 	{
 		setup = s;
 		run = Trace{};
@@ -124,6 +238,12 @@ struct Machine::Hooks {
 			stored[at] = 0;
 		touched.clear();
 		image_overwritten = false;
+		cache_drops = 0;
+		stopped = false;
+		random.seed(seed);
+		undefined = 0;
+		int24_set = false;
+		critical = Critical{};
 	}
 
 	// What the program popped is gone: an interrupt may strike at any time
@@ -143,9 +263,66 @@ struct Machine::Hooks {
 		return from >= image_end && end <= setup.sp;
 	}
 
+	// FLAGS as an INT pushes them: bits 12-15 as the CPU keeps them.
+	uint16_t pushed_flags(uint32_t flags) const
+	{
+		flags &= 0xffff;
+		if (setup.cpu == Cpu::i8086)
+			flags |= 0xf000;
+		else if (setup.cpu == Cpu::i286)
+			flags &= ~0xf000u;
+		return static_cast<uint16_t>(flags);
+	}
+
+	// Writes `size` bytes on the stack just below `top`, as DOS or an
+	// interrupt does: the program may read them only when `readable`.
+	// Over the image, the emulator's translations of it are dropped.
+	void stack_write(uc_engine *uc, uint32_t top, const uint8_t *bytes, uint32_t size,
+			 bool readable, const char *what)
+	{
+		bool on_image = false;
+		for (uint32_t i = 0; i < size; i++) {
+			uint32_t at = (top - size + i) & 0xffff;
+			uc_mem_write(uc, base + at, &bytes[i], 1);
+			bool own = readable && in_stack(at, at + 1);
+			if (own && !stored[at])
+				touched.push_back(at);
+			stored[at] = own;
+			on_image = on_image || (at >= image_start && at < image_end);
+		}
+		if (!on_image)
+			return;
+		if (run.overwritten.empty())
+			run.overwritten = std::string(what) + ", SP " + hex(top);
+		image_overwritten = true;
+		cache_drops++;
+		uc_ctl_remove_cache(uc, base + image_start, base + image_end);
+	}
+
+	void junk_below(uc_engine *uc, uint32_t top, uint32_t size, const char *what)
+	{
+		std::vector<uint8_t> bytes(size);
+		for (auto &b : bytes)
+			b = static_cast<uint8_t>(random());
+		stack_write(uc, top, bytes.data(), size, false, what);
+	}
+
+	// A hardware interrupt between two instructions, when they are
+	// enabled.  What the last one read is checked before it is gone.
+	void hardware_interrupt(uc_engine *uc)
+	{
+		flush_split_read(uc);
+		if (!(reg(uc, UC_X86_REG_EFLAGS) & IF))
+			return;
+		run.interrupts++;
+		junk_below(uc, reg(uc, UC_X86_REG_SP), interrupt_frame, "a hardware interrupt");
+	}
+
 	static void on_code(uc_engine *uc, uint64_t address, uint32_t size, void *data)
 	{
 		auto *self = static_cast<Hooks *>(data);
+		if (self->critical.active && address == dos_resume_at)
+			return; // DOS's code, going on after int 24h
 		self->run.instructions++;
 		if (address < base + image_start || address + size > base + self->image_end) {
 			self->fault(uc, "executes outside its image at " + hex(address - base));
@@ -153,42 +330,179 @@ struct Machine::Hooks {
 		}
 		self->flush_split_read(uc);
 		self->forget_below_sp(reg(uc, UC_X86_REG_SP));
+		uint32_t flags = reg(uc, UC_X86_REG_EFLAGS);
+		if (self->undefined) {
+			flags = (flags & ~self->undefined) |
+				(static_cast<uint32_t>(self->random()) & self->undefined);
+			set_reg(uc, UC_X86_REG_EFLAGS, flags);
+		}
 		uint8_t bytes[17] = {};
 		uc_mem_read(uc, address, bytes, size < 16 ? size : 16);
-		if (const char *why = not_8086(bytes, size, reg(uc, UC_X86_REG_CX))) {
+		uint32_t cx = reg(uc, UC_X86_REG_CX);
+		if (const char *why = not_8086(bytes, size, cx)) {
 			self->fault(uc, std::string("runs ") + why + " at " + hex(address - base));
 			return;
 		}
+		self->undefined = undefined_flags(bytes, size, cx);
 		// A PUSHF stores FLAGS bits 12-15 as the CPU keeps them.
-		if (bytes[0] == 0x9c && self->setup.cpu != Cpu::i386) {
-			uint32_t flags = reg(uc, UC_X86_REG_EFLAGS) & ~0xf000u;
-			if (self->setup.cpu == Cpu::i8086)
-				flags |= 0xf000;
-			set_reg(uc, UC_X86_REG_EFLAGS, flags);
-		}
+		if (bytes[0] == 0x9c && self->setup.cpu != Cpu::i386)
+			set_reg(uc, UC_X86_REG_EFLAGS, self->pushed_flags(flags));
 	}
 
-	// MS-DOS saves the caller's state on the caller's stack: junk for the
-	// program, wherever SP is.
-	void dos_frame_junk(uc_engine *uc, std::minstd_rand &random)
+	// MS-DOS saves the caller's state on the caller's stack, and a
+	// hardware interrupt may strike before it moves to its own: junk for
+	// the program, wherever SP is.
+	void dos_frame_junk(uc_engine *uc)
 	{
 		uint32_t sp = reg(uc, UC_X86_REG_SP);
-		for (uint32_t i = 1; i <= dos_frame; i++) {
-			uint32_t at = (sp - i) & 0xffff;
-			auto byte = static_cast<uint8_t>(random());
-			uc_mem_write(uc, base + at, &byte, 1);
-			stored[at] = 0;
-			if (at >= image_start && at < image_end)
-				image_overwritten = true;
+		junk_below(uc, sp, dos_frame, "DOS's frame during int 21h");
+		junk_below(uc, sp - dos_frame, interrupt_frame,
+			   "a hardware interrupt under DOS's frame");
+	}
+
+	// DOS raises int 24h for a write that failed: back on the caller's
+	// stack, under its frame, it calls the handler that function 25h set,
+	// with what failed in AH, DI and BP:SI.
+	void raise_critical_error(uc_engine *uc, uint16_t count)
+	{
+		uint32_t sp = reg(uc, UC_X86_REG_SP);
+		auto dos_flags = static_cast<uint16_t>(0x0202 | (random() & 0x0cd5));
+		// From SP up, as the handler finds it.
+		const uint32_t words[] = {
+		    dos_resume,
+		    dos_segment,
+		    pushed_flags(dos_flags),
+		    reg(uc, UC_X86_REG_AX),
+		    reg(uc, UC_X86_REG_BX),
+		    reg(uc, UC_X86_REG_CX),
+		    reg(uc, UC_X86_REG_DX),
+		    reg(uc, UC_X86_REG_SI),
+		    reg(uc, UC_X86_REG_DI),
+		    reg(uc, UC_X86_REG_BP),
+		    reg(uc, UC_X86_REG_DS),
+		    reg(uc, UC_X86_REG_ES),
+		    reg(uc, UC_X86_REG_IP),
+		    reg(uc, UC_X86_REG_CS),
+		    pushed_flags(reg(uc, UC_X86_REG_EFLAGS)),
+		};
+		uint8_t frame[sizeof words / 2];
+		for (size_t i = 0; i < std::size(words); i++) {
+			frame[2 * i] = static_cast<uint8_t>(words[i]);
+			frame[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
 		}
-		if (image_overwritten)
-			uc_ctl_remove_cache(uc, base + image_start, base + image_end);
+		static_assert(sizeof frame == dos_frame + critical_frame);
+		stack_write(uc, sp, frame, sizeof frame, true, "the int 24h frame");
+
+		// AH: a write, not to a disk; from DOS 3.1 on, fail, retry and
+		// ignore allowed too.  DI: error 0Ah, write fault.  Everything
+		// else is DOS's.
+		uint32_t ah = setup.dos == Dos::v3 ? 0xb9 : 0x81;
+		set_reg(uc, UC_X86_REG_AX, ah << 8 | (random() & 0xff));
+		set_reg(uc, UC_X86_REG_DI, (random() & 0xff00) | 0x0a);
+		set_reg(uc, UC_X86_REG_BP, dos_segment);
+		for (int id : {UC_X86_REG_SI, UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX,
+			       UC_X86_REG_DS, UC_X86_REG_ES})
+			set_reg(uc, id, random() & 0xffff);
+		// The INT clears IF and TF.
+		set_reg(uc, UC_X86_REG_EFLAGS, dos_flags & ~(IF | TF));
+		set_reg(uc, UC_X86_REG_SP, sp - dos_frame - critical_frame);
+		set_reg(uc, UC_X86_REG_CS, int24_cs);
+		set_reg(uc, UC_X86_REG_IP, int24_ip);
+		critical = {true,
+			    sp,
+			    count,
+			    reg(uc, UC_X86_REG_SS),
+			    reg(uc, UC_X86_REG_DS),
+			    reg(uc, UC_X86_REG_ES),
+			    reg(uc, UC_X86_REG_BX),
+			    reg(uc, UC_X86_REG_CX),
+			    reg(uc, UC_X86_REG_DX)};
+		// An NMI strikes whatever IF says, and a handler may enable the
+		// others: the deepest the stack goes.
+		junk_below(uc, sp - dos_frame - critical_frame, interrupt_frame,
+			   "a hardware interrupt under the int 24h frame");
+	}
+
+	// The handler returned to DOS: what its answer makes of the write.
+	void critical_error_answered(uc_engine *uc)
+	{
+		critical.active = false;
+		uint32_t sp = critical.caller_sp, expected = sp - dos_frame;
+		if (reg(uc, UC_X86_REG_SP) != expected) {
+			fault(uc, "returns from int 24h with SP " + hex(reg(uc, UC_X86_REG_SP)) +
+				      ", not " + hex(expected));
+			return;
+		}
+		const struct {
+			int id;
+			uint32_t kept;
+			const char *name;
+		} kept[] = {
+		    {UC_X86_REG_SS, critical.ss, "SS"}, {UC_X86_REG_DS, critical.ds, "DS"},
+		    {UC_X86_REG_ES, critical.es, "ES"}, {UC_X86_REG_BX, critical.bx, "BX"},
+		    {UC_X86_REG_CX, critical.cx, "CX"}, {UC_X86_REG_DX, critical.dx, "DX"},
+		};
+		for (const auto &k : kept)
+			if ((reg(uc, k.id) & 0xffff) != k.kept) {
+				fault(uc, std::string("changes ") + k.name +
+					      " in its int 24h handler, which DOS needs kept");
+				return;
+			}
+		uint32_t answer = reg(uc, UC_X86_REG_AX) & 0xff;
+		uint32_t most = setup.dos == Dos::v3 ? 3 : 2;
+		if (answer > most) {
+			fault(uc, "answers " + std::to_string(answer) + " to int 24h, which DOS " +
+				      (setup.dos == Dos::v3 ? "3.1" : "2") + " does not take");
+			return;
+		}
+		if (answer == 1) {
+			fault(uc, "answers retry to int 24h: DOS would write again and again to "
+				  "a device that keeps failing");
+			return;
+		}
+		if (answer == 2) {
+			fault(uc, "answers abort to int 24h: DOS would end the program through "
+				  "its termination type 2, not with its status");
+			return;
+		}
+		// DOS takes back the caller's registers from its frame and
+		// returns from int 21h: ignore reports the write done, fail
+		// reports error 53h, failed through int 24h.
+		uint8_t frame[dos_frame];
+		uc_mem_read(uc, base + ((sp - dos_frame) & 0xffff), frame, sizeof frame);
+		auto word = [&](int i) {
+			return uint32_t{frame[2 * i]} | uint32_t{frame[2 * i + 1]} << 8;
+		};
+		const int ids[] = {UC_X86_REG_AX, UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX,
+				   UC_X86_REG_SI, UC_X86_REG_DI, UC_X86_REG_BP, UC_X86_REG_DS,
+				   UC_X86_REG_ES, UC_X86_REG_IP, UC_X86_REG_CS};
+		for (int i = 0; i < static_cast<int>(std::size(ids)); i++)
+			set_reg(uc, ids[i], word(i));
+		uint32_t flags = word(11) & ~CF;
+		if (answer == 0) {
+			set_reg(uc, UC_X86_REG_AX, critical.count);
+		} else {
+			set_reg(uc, UC_X86_REG_AX, 0x53);
+			flags |= CF;
+		}
+		set_reg(uc, UC_X86_REG_EFLAGS, flags);
+		set_reg(uc, UC_X86_REG_SP, sp);
+		run.critical_errors++;
 	}
 
 	void int21(uc_engine *uc)
 	{
 		uint32_t ax = reg(uc, UC_X86_REG_AX);
 		switch (ax >> 8) {
+		case 0x25:
+			if ((ax & 0xff) != 0x24) {
+				fault(uc, "sets the vector of int " + hex(ax & 0xff));
+				return;
+			}
+			int24_set = true;
+			int24_cs = static_cast<uint16_t>(reg(uc, UC_X86_REG_DS));
+			int24_ip = static_cast<uint16_t>(reg(uc, UC_X86_REG_DX));
+			return;
 		case 0x40: {
 			uint32_t from = reg(uc, UC_X86_REG_DX), count = reg(uc, UC_X86_REG_CX);
 			if (reg(uc, UC_X86_REG_DS) != segment || from + count > segment_size) {
@@ -197,22 +511,30 @@ struct Machine::Hooks {
 			}
 			std::string bytes(count, '\0');
 			uc_mem_read(uc, base + from, bytes.data(), count);
-			run.writes.push_back(
-			    {static_cast<uint16_t>(reg(uc, UC_X86_REG_BX)), bytes});
+			auto handle = static_cast<uint16_t>(reg(uc, UC_X86_REG_BX));
+			run.writes.push_back({handle, bytes});
 			if (setup.dos == Dos::v1) {
 				set_reg(uc, UC_X86_REG_AX, ax & 0xff00);
 				return;
 			}
-			if (setup.write_fails) {
+			if (handle == 2 && setup.standard_error == Stderr::closed) {
 				// Error 6, invalid handle: standard error closed.
 				set_reg(uc, UC_X86_REG_AX, 6);
-				set_reg(uc, UC_X86_REG_EFLAGS, reg(uc, UC_X86_REG_EFLAGS) | 1u);
+				set_reg(uc, UC_X86_REG_EFLAGS, reg(uc, UC_X86_REG_EFLAGS) | CF);
+				return;
+			}
+			if (handle == 2 && setup.standard_error == Stderr::failing) {
+				if (!int24_set)
+					fault(uc,
+					      "the default critical-error handler would prompt");
+				else
+					raise_critical_error(uc, static_cast<uint16_t>(count));
 				return;
 			}
 			// DOS reports the bytes written in AX and success by CF
 			// clear.
 			set_reg(uc, UC_X86_REG_AX, count);
-			set_reg(uc, UC_X86_REG_EFLAGS, reg(uc, UC_X86_REG_EFLAGS) & ~1u);
+			set_reg(uc, UC_X86_REG_EFLAGS, reg(uc, UC_X86_REG_EFLAGS) & ~CF);
 			return;
 		}
 		case 0x4c:
@@ -222,7 +544,7 @@ struct Machine::Hooks {
 			if (setup.dos == Dos::v1)
 				set_reg(uc, UC_X86_REG_AX, ax & 0xff00);
 			else
-				uc_emu_stop(uc);
+				stop(uc);
 			return;
 		default:
 			fault(uc, "int 21h function " + hex(ax >> 8));
@@ -233,6 +555,14 @@ struct Machine::Hooks {
 	{
 		auto *self = static_cast<Hooks *>(data);
 		Trace &run = self->run;
+		if (self->critical.active) {
+			if (number == dos_resume_trap && reg(uc, UC_X86_REG_CS) == dos_segment)
+				self->critical_error_answered(uc);
+			else
+				self->fault(uc, "calls int " + hex(number) +
+						    " from its int 24h handler");
+			return;
+		}
 		if (run.exited && !(number == 0x20 && run.instructions == self->exit_call + 1)) {
 			self->fault(uc, "runs on after function 4Ch");
 			return;
@@ -240,15 +570,14 @@ struct Machine::Hooks {
 		if (number == 0x20 && run.exited && self->setup.dos == Dos::v1 &&
 		    reg(uc, UC_X86_REG_CS) == segment) {
 			run.int20 = true;
-			uc_emu_stop(uc);
+			self->stop(uc);
 			return;
 		}
 		if (number != 0x21) {
 			self->fault(uc, "int " + hex(number));
 			return;
 		}
-		std::minstd_rand random(static_cast<uint32_t>(run.instructions));
-		self->dos_frame_junk(uc, random);
+		self->dos_frame_junk(uc);
 		self->int21(uc);
 	}
 
@@ -349,6 +678,16 @@ Tail tail_of(const std::string &arguments)
 	return tail;
 }
 
+std::string describe(const Start &setup)
+{
+	const char *cpu = setup.cpu == Cpu::i8086 ? "8086" : setup.cpu == Cpu::i286 ? "286" : "386";
+	const char *dos = setup.dos == Dos::v1 ? "1" : setup.dos == Dos::v2 ? "2" : "3.1";
+	const char *stderr_is = setup.standard_error == Stderr::device	 ? ""
+				: setup.standard_error == Stderr::closed ? ", standard error closed"
+									 : ", standard error fails";
+	return std::string(cpu) + ", DOS " + dos + ", SP " + std::to_string(setup.sp) + stderr_is;
+}
+
 std::string Trace::written(uint16_t handle) const
 {
 	std::string bytes;
@@ -365,6 +704,10 @@ std::string Trace::describe() const
 		text += " and int 20h";
 	text += ", " + std::to_string(writes.size()) + " writes, " + std::to_string(instructions) +
 		" instructions";
+	if (critical_errors)
+		text += ", " + std::to_string(critical_errors) + " critical errors";
+	if (!overwritten.empty())
+		text += ", the image overwritten by " + overwritten;
 	if (!fault.empty())
 		text += ", fault: " + fault;
 	return text;
@@ -389,6 +732,8 @@ Machine::Machine(const std::string &path, uint32_t seed) : hooks(new Hooks), jun
 		byte = static_cast<uint8_t>(random());
 	memory[base] = 0xcd; // int 20h, at the PSP's start
 	memory[base + 1] = 0x20;
+	memory[dos_resume_at] = 0xcd;
+	memory[dos_resume_at + 1] = dos_resume_trap;
 	std::copy(image.begin(), image.end(), memory.begin() + base + image_start);
 	open();
 }
@@ -418,7 +763,7 @@ void Machine::open()
 	}
 	loaded = false;
 	restore = false;
-	cache_resets = 0;
+	cache_drops = 0;
 }
 
 void Machine::close()
@@ -432,7 +777,7 @@ Trace Machine::run(const Tail &tail, const Start &setup)
 {
 	if (setup.sp <= image_end())
 		throw std::runtime_error("no stack above the image");
-	if (restore && ++cache_resets > cache_reset_bound) {
+	if (cache_drops > cache_drop_bound) {
 		close();
 		open();
 	}
@@ -444,8 +789,10 @@ Trace Machine::run(const Tail &tail, const Start &setup)
 		check(uc_mem_write(uc, base, memory.data() + base, segment_size), "load");
 	else
 		check(uc_mem_write(uc, 0, memory.data(), memory.size()), "load");
-	if (restore)
+	if (restore) {
 		check(uc_ctl_remove_cache(uc, base + image_start, base + image_end()), "drop code");
+		cache_drops++;
+	}
 	// The zero word DOS pushes, for a RET to int 20h at the PSP's start.
 	const uint8_t zero[2] = {};
 	check(uc_mem_write(uc, base + setup.sp, zero, setup.sp == 0xffff ? 1 : 2), "stack");
@@ -468,8 +815,21 @@ Trace Machine::run(const Tail &tail, const Start &setup)
 	set_reg(uc, UC_X86_REG_EFLAGS, 0x0202 | (static_cast<uint32_t>(random()) & 0x0cd5));
 	set_reg(uc, UC_X86_REG_EIP, image_start);
 
-	hooks->reset(setup);
-	uc_err err = uc_emu_start(uc, base + image_start, 0, 0, instruction_bound);
+	hooks->reset(setup, ~junk);
+
+	// In runs of one to interrupt_gap instructions, a hardware interrupt
+	// after each.  Stopped, the engine gives EIP as the linear address,
+	// which is what it starts from.
+	uc_err err = UC_ERR_OK;
+	for (uint64_t at = base + image_start; hooks->run.instructions < instruction_bound;
+	     at = reg(uc, UC_X86_REG_EIP)) {
+		uint64_t left = instruction_bound - hooks->run.instructions;
+		uint64_t gap = 1 + hooks->random() % interrupt_gap;
+		err = uc_emu_start(uc, at, 0, 0, std::min(gap, left));
+		if (err != UC_ERR_OK || hooks->stopped)
+			break;
+		hooks->hardware_interrupt(uc);
+	}
 	hooks->flush_split_read(uc);
 	Trace result = hooks->run;
 	if (err != UC_ERR_OK && result.fault.empty())
@@ -481,5 +841,6 @@ Trace Machine::run(const Tail &tail, const Start &setup)
 		result.fault = "runs on past function 4Ch on DOS 1";
 	loaded = result.fault.empty();
 	restore = hooks->image_overwritten;
+	cache_drops += hooks->cache_drops;
 	return result;
 }

@@ -18,8 +18,19 @@ struct uc_struct;
 enum class Cpu { i8086, i286, i386 };
 
 // Which DOS answers: from 2.0 on, int 21h has functions 40h and 4Ch; DOS 1
-// has neither, and returns from them with AL = 0.
-enum class Dos { v1, v2 };
+// has neither, and returns from them with AL = 0.  Every one has function
+// 25h.  A critical-error handler may answer ignore, retry or abort from
+// DOS 2 on, and fail too from DOS 3.1 on (v3).
+enum class Dos { v1, v2, v3 };
+
+// What handle 2 is.
+enum class Stderr {
+	device, // takes every byte
+	closed, // function 40h fails with error 6, invalid handle
+	// A device that fails, as a printer off line: DOS raises int 24h
+	// from inside the write, on the caller's stack.
+	failing,
+};
 
 // The PSP's bytes 80h to FFh: the count byte and the 127 bytes of the tail.
 using Tail = std::array<uint8_t, 128>;
@@ -33,9 +44,11 @@ struct Start {
 	Dos dos = Dos::v2;
 	// The end of the memory block DOS gave, less 2: odd on MS-DOS 2.0.
 	uint16_t sp = 0xfffe;
-	// Function 40h fails, as when standard error is closed.
-	bool write_fails = false;
+	Stderr standard_error = Stderr::device;
 };
+
+// The CPU, DOS, SP and standard error, for a test's messages.
+std::string describe(const Start &setup);
 
 struct Write {
 	uint16_t handle;
@@ -50,6 +63,11 @@ struct Trace {
 	std::vector<Write> writes;
 	std::string fault; // the first thing it did that it must not
 	uint64_t instructions = 0;
+	int critical_errors = 0; // int 24h calls it answered so that DOS went on
+	uint64_t interrupts = 0; // hardware interrupts that struck it
+	// The first frame, DOS's or an interrupt's, that landed on the image:
+	// harmless only once the program has decided to end at once.
+	std::string overwritten;
 
 	// Everything written to one handle.
 	std::string written(uint16_t handle) const;
@@ -93,7 +111,7 @@ class Machine
 	std::unique_ptr<Hooks> hooks;
 	bool loaded = false;  // the engine's memory is as loaded but for the segment
 	bool restore = false; // the image's bytes in the engine were overwritten
-	int cache_resets = 0; // since the engine was opened
+	int cache_drops = 0;  // since the engine was opened
 	uint32_t junk;
 };
 

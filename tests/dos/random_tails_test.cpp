@@ -1,9 +1,11 @@
 // Random command tails, corrupt count bytes included, against the same core
-// built for the host, on random CPUs, DOS versions and memory blocks: every
-// run must end through function 4Ch within the instruction bound (and int
-// 20h on DOS 1), keep to what is its own, run only 8086 instructions, call
-// nothing else, and give the status and standard error that the host build
-// gives for the same words.
+// built for the host, on random CPUs, DOS versions, standard errors and
+// memory blocks, with hardware interrupts: every run must end through
+// function 4Ch within the instruction bound (and int 20h on DOS 1), keep to
+// what is its own, run only 8086 instructions, call nothing else, and give
+// the status and standard error that the host build gives for the same
+// words; on a block too small for its stack it may instead end at once with
+// 127, having written nothing.
 #include "machine.h"
 #include "zetnum.h"
 
@@ -112,17 +114,32 @@ Tail random_tail(std::mt19937 &random)
 	return tail;
 }
 
-// Any CPU, either DOS, any SP that leaves the stack room enough, and now
-// and then a failing write.
+// Above this much stack a run must give the host build's result.
+constexpr uint32_t enough_stack = 0x80;
+
+// Any CPU, any DOS, any SP, and now and then a closed standard error or a
+// device on it that fails.
 Start random_start(std::mt19937 &random, uint16_t image_end)
 {
 	Start setup;
 	setup.cpu = static_cast<Cpu>(random() % 3);
-	setup.dos = random() % 4 ? Dos::v2 : Dos::v1;
-	setup.write_fails = random() % 4 == 0;
-	uint32_t least = image_end + 0x80u;
-	setup.sp =
-	    random() % 2 ? 0xfffe : static_cast<uint16_t>(least + random() % (0x10000 - least));
+	const Dos systems[] = {Dos::v1, Dos::v2, Dos::v2, Dos::v3};
+	setup.dos = systems[random() % 4];
+	const Stderr handles[] = {Stderr::device, Stderr::device, Stderr::closed, Stderr::failing};
+	setup.standard_error = handles[random() % 4];
+	uint32_t least = image_end + enough_stack;
+	switch (random() % 8) {
+	case 0: // too little, maybe
+		setup.sp = static_cast<uint16_t>(image_end + 1 + random() % enough_stack);
+		break;
+	case 1:
+	case 2:
+	case 3:
+		setup.sp = 0xfffe;
+		break;
+	default:
+		setup.sp = static_cast<uint16_t>(least + random() % (0x10000 - least));
+	}
 	return setup;
 }
 
@@ -153,16 +170,18 @@ TEST(RandomTails, AgreeWithTheHostBuild)
 		Tail tail = random_tail(random);
 		Start setup = random_start(random, machine.image_end());
 		Trace run = machine.run(tail, setup), model = model_run(tail);
-		bool same = run.fault.empty() && run.exited && run.status == model.status &&
+		bool ended = run.fault.empty() && run.exited && run.int20 == (setup.dos == Dos::v1);
+		bool same = run.status == model.status &&
 			    run.writes.size() == model.writes.size() &&
 			    run.written(2) == model.written(2) && run.written(1).empty() &&
-			    run.int20 == (setup.dos == Dos::v1);
-		if (!same) {
+			    run.overwritten.empty();
+		bool refused = run.status == 127 && run.writes.empty() &&
+			       setup.sp < machine.image_end() + enough_stack;
+		if (!ended || !(same || refused)) {
 			failures++;
 			ADD_FAILURE() << "seed " << seed << ", run " << i << ": " << run.describe()
-				      << "; the host build exits with " << model.status << "\nDOS "
-				      << (setup.dos == Dos::v1 ? 1 : 2) << ", SP " << setup.sp
-				      << "\ntail: " << describe(tail);
+				      << "; the host build exits with " << model.status << "\n"
+				      << describe(setup) << "\ntail: " << describe(tail);
 		}
 	}
 }

@@ -18,8 +18,22 @@ is_dos_text() {
 # The names in a zip, one a line, sorted.
 zip_names() { unzip -Z1 "$1" | LC_ALL=C sort; }
 
-# Every entry stored with Deflate.
-all_deflated() { ! unzip -Zv "$1" | grep 'compression method:' | grep -v -q 'deflated'; }
+# Every entry stored with Deflate, but for one that Deflate would make no
+# smaller, which zip stores as it is (a small program, say): gzip's stream
+# is Deflate's with 18 bytes around it.
+all_deflated() {
+	for name in $(unzip -Z1 "$1"); do
+		case $(unzip -Zv "$1" "$name" | sed -n 's/^ *compression method: *//p') in
+		deflated) ;;
+		"none (stored)")
+			size=$(unzip -p "$1" "$name" | wc -c)
+			deflated=$(($(unzip -p "$1" "$name" | gzip -9n | wc -c) - 18))
+			[ "$deflated" -ge "$size" ] || return 1
+			;;
+		*) return 1 ;;
+		esac
+	done
+}
 
 # A package's text is about its own program: it names $2 and none of the
 # programs and places after it, and no line marker of the text it is made
