@@ -38,16 +38,4 @@
 	.code16
 	.arch	i8086, nojumps
 
-/*
- * A short JMP to another file's label, which the assembler would make a
- * near one: the linker fills in the byte, as it does for the conditional
- * jumps, which the 8086 has only short, and fails the link when it is too
- * far.
- */
-.macro	jmp_short target
-	.byte	0xeb
-	.reloc	., R_386_PC8, \target
-	.byte	-1			/* counted from the next byte */
-.endm
-
 #endif

@@ -5,6 +5,7 @@
  * promised: not the other registers, not the direction flag.
  */
 #include "dos.h"
+#include "usage.h"
 
 /*
  * What the stack may need below the SP that DOS gave, at its deepest: the
@@ -22,8 +23,7 @@
  *       handler pushes on the stack it finds: the keyboard's takes the
  *       interrupt's 6 bytes, 16 for the eight registers it saves, 6 for
  *       its call of int 15h and 8 for a resident program's hook on that
- * The exit call needs 62 of them (2, 24 and 36: the usage path's ends
- * there under the call's return address), the conversion 40.
+ * The exit call needs 60 of them (24 and 36), the conversion 40.
  */
 #define STACK_NEED 68
 
@@ -44,14 +44,11 @@ _start:
 	 * With too little memory to run, DOS's frame could land on the image's
 	 * end: end at once with the usage status, and write nothing.
 	 */
+	mov	$ZETNUM_USAGE_STATUS, %al
 	cmp	$image_end + STACK_NEED, %sp
-	jb	usage_exit
+	jb	dos_exit
 
-	/*
-	 * Runs on into zetnum_main, which returns the number's status in AL
-	 * and ends the program itself on the usage path.
-	 */
-	call	split_tail
+	call	split_tail		/* runs on into zetnum_main: AL = status */
 	/* and on into dos_exit (dos.ld) */
 	.globl	start_end
 start_end:

@@ -11,8 +11,8 @@
  * zetnum_main
  * In:  CX = the words, at most 64; SI = the first when CX is 1; DS = the
  *      PSP, DF clear.
- * Out: AL = the number's low 8 bits, which is the status.  With any other
- *      count than one it does not return: it ends with the usage status.
+ * Out: AL = the status: the number's low 8 bits, or with any other count
+ *      than one the usage status, after the usage text.
  * Clobbers AH, BX, CX, DX, SI.
  * Runs on into parse_decimal (dos.ld): one word, and its value is the status.
  */
@@ -39,11 +39,8 @@ usage:
 	mov	$DOS_WRITE, %ah
 	mov	$STDERR, %bx
 	int	$DOS_INT		/* whatever it reports */
-	/* The start-up's end too, with too little memory to run. */
-	.globl	usage_exit
-usage_exit:
 	mov	$ZETNUM_USAGE_STATUS, %al
-	jmp_short dos_exit
+	ret
 
 	/* DOS writes the bytes as they are: the text has its own CR LF. */
 	.section .rodata.zetnum, "a"
