@@ -7,10 +7,11 @@
  * and must find no code there.  The start-up runs on into dos_exit, the
  * tail's split runs on into zetnum_main, and zetnum_main into
  * parse_decimal, so their sections stand in that order; the usage path
- * stands apart, within the reach of zetnum_main's short LOOP.  The usage text and the critical-error handler share their
- * addresses' high byte, as the whole of an image under 256 bytes
- * does: the usage path sets only DL from the one to the other.  There is no
- * .data or .bss: the program writes only the command tail and its stack.
+ * stands apart, within the reach of zetnum_main's short LOOP.  The usage
+ * text and the critical-error handler share their addresses' high byte, as
+ * the whole of an image under 256 bytes does: the usage path sets only DL
+ * from the one to the other.  There is no .data or .bss: the program
+ * writes only the command tail and its stack.
  */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
