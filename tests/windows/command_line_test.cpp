@@ -116,9 +116,11 @@ TEST(CommandLine, WordsAsTyped)
 	    << ZETNUM_EXE << " is missing: build it with cmake --workflow --preset windows";
 	ASSERT_TRUE(fs::exists(ZETNUM_LAUNCHER))
 	    << ZETNUM_LAUNCHER << " is missing: build it with cmake --workflow --preset windows";
-	expect_statuses("", "the launcher's");
+	// Each run starts afresh in the one folder: the first that fails ends
+	// the test, so that its wine.log is the one left.
+	ASSERT_NO_FATAL_FAILURE(expect_statuses("", "the launcher's"));
 	// A failed write of the usage text changes no status.
-	expect_statuses("none", "with no handle");
+	ASSERT_NO_FATAL_FAILURE(expect_statuses("none", "with no handle"));
 	expect_statuses("'Z:\\dev\\full'", "a full disk (/dev/full)");
 }
 
