@@ -48,43 +48,67 @@ int broken_pipe()
 	return ends[1];
 }
 
-// `path` opened with `flags` as descriptor `target`.
-void open_as(const char *path, int flags, int target)
+// In the child: writes errno to `report` and ends, so that the parent says
+// why the command did not start as asked.
+[[noreturn]] void fail(int report)
 {
-	int fd = open(path, flags | O_CLOEXEC);
-	dup2(fd, target);
+	int failure = errno;
+	(void)!write(report, &failure, sizeof failure);
+	_exit(1);
+}
+
+// In the child: descriptor `from` as `target` too.
+void move(int from, int target, int report)
+{
+	if (dup2(from, target) < 0)
+		fail(report);
+}
+
+// In the child: `path` opened with `flags` as descriptor `target`.
+void open_as(const char *path, int flags, int target, int report)
+{
+	int fd = open(path, flags);
+	if (fd < 0)
+		fail(report);
+	if (fd != target) {
+		move(fd, target, report);
+		close(fd);
+	}
 }
 
 // In the child: the streams, the signals and the limit that `err` asks
 // for, then the program.  Only async-signal-safe calls, as after fork()
-// they must be.  A failed exec writes its errno to `report`.
+// they must be.  A stream that cannot be made, or a failed exec, writes its
+// errno to `report`: a case whose set-up failed must not run as another.
 [[noreturn]] void start(char *const argv[], Stream err, int out, int error, int pipe_end,
 			int report)
 {
-	open_as("/dev/null", O_RDONLY, 0);
-	dup2(out, 1);
+	open_as("/dev/null", O_RDONLY, 0, report);
+	move(out, 1, report);
 	switch (err) {
 	case Stream::captured:
-		dup2(error, 2);
+		move(error, 2, report);
 		break;
 	case Stream::closed:
 		close(2);
 		break;
 	case Stream::full:
-		open_as("/dev/full", O_WRONLY, 2);
+		open_as("/dev/full", O_WRONLY, 2, report);
 		break;
 	case Stream::broken_pipe:
-		dup2(pipe_end, 2);
+		move(pipe_end, 2, report);
 		break;
 	case Stream::read_only:
-		open_as("/dev/null", O_RDONLY, 2);
+		open_as("/dev/null", O_RDONLY, 2, report);
 		break;
 	case Stream::file_size_limit:
-		dup2(error, 2);
+		move(error, 2, report);
 		rlimit limit;
-		getrlimit(RLIMIT_FSIZE, &limit);
+		if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
+			fail(report);
 		limit.rlim_cur = 0;
-		setrlimit(RLIMIT_FSIZE, &limit);
+		if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+			fail(report);
 		break;
 	}
 
@@ -96,9 +120,7 @@ void open_as(const char *path, int flags, int target)
 	signal(SIGXFSZ, SIG_DFL);
 
 	execve(argv[0], argv, environ);
-	int failure = errno;
-	(void)!write(report, &failure, sizeof failure);
-	_exit(1);
+	fail(report);
 }
 
 } // namespace

@@ -25,7 +25,8 @@ enum class Stream {
 // Runs `command` (the program, or an emulator and its words and then the
 // program) with `args` after it, standard input from /dev/null, every signal
 // unblocked and SIGPIPE and SIGXFSZ at their defaults, as a shell starts a
-// command.  Throws std::runtime_error when it cannot be started.
+// command.  Throws std::runtime_error when it cannot be started, or not
+// with the streams and the limit asked for.
 Outcome run(const std::vector<std::string> &command, const std::vector<std::string> &args,
 	    Stream err = Stream::captured);
 

@@ -56,9 +56,14 @@ const Line lines[] = {
     // Digits of other scripts and a superscript are no digits.
     {"zetnum.exe ٣", {"٣"}, 0},
     {"zetnum.exe ³", {"³"}, 0},
-    // Controls: quoting, a plain number, two words, and no wildcard
-    // expansion (the folder holds a file named 37).
+    // Units whose low byte is an ASCII digit: U+0133 ('3'), and the
+    // surrogate pair D835 DFD1 of U+1D7D1, a mathematical bold three ('5').
+    {"zetnum.exe ĳ", {"ĳ"}, 0},
+    {"zetnum.exe 𝟑", {"𝟑"}, 0},
+    // Controls: quoting, one empty word, a plain number, two words, and no
+    // wildcard expansion (the folder holds a file named 37).
     {"zetnum.exe \"12 34\"", {"12 34"}, 12},
+    {"zetnum.exe \"\"", {""}, 0},
     {"zetnum.exe 300", {"300"}, 44},
     {"zetnum.exe 3 4", {"3", "4"}, 127},
     {"zetnum.exe 3*", {"3*"}, 3},
@@ -111,9 +116,11 @@ TEST(CommandLine, WordsAsTyped)
 	    << ZETNUM_EXE << " is missing: build it with cmake --workflow --preset windows";
 	ASSERT_TRUE(fs::exists(ZETNUM_LAUNCHER))
 	    << ZETNUM_LAUNCHER << " is missing: build it with cmake --workflow --preset windows";
-	expect_statuses("", "the launcher's");
+	// Each run starts afresh in the one folder: the first that fails ends
+	// the test, so that its wine.log is the one left.
+	ASSERT_NO_FATAL_FAILURE(expect_statuses("", "the launcher's"));
 	// A failed write of the usage text changes no status.
-	expect_statuses("none", "with no handle");
+	ASSERT_NO_FATAL_FAILURE(expect_statuses("none", "with no handle"));
 	expect_statuses("'Z:\\dev\\full'", "a full disk (/dev/full)");
 }
 

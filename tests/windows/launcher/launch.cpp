@@ -4,11 +4,12 @@
 // Usage: launch PROGRAM [none | FILE]  <lines
 //
 // Each UTF-8 line of standard input is one whole command line, the
-// program's name included, for PROGRAM.  Standard error of each run is the
-// launcher's own, no handle at all ("none"), or FILE opened for writing
-// (e.g. Z:\dev\full under wine, a disk that is full).  Prints one line per
-// command line, its exit code or "failed" and the error, then "end"; the
-// status is 0 only when every line ran.
+// program's name included, for PROGRAM; an empty line or one that is not
+// UTF-8 fails.  Standard error of each run is the launcher's own, no handle
+// at all ("none"), or FILE opened for writing (e.g. Z:\dev\full under
+// wine, a disk that is full).  Prints one line per command line, its exit
+// code or "failed" and the error, then "end"; the status is 0 only when
+// every line ran.
 #include <windows.h>
 
 #include <cstdio>
@@ -107,7 +108,9 @@ int wmain(int argc, wchar_t **argv)
 		std::string line = text.substr(start, end - start);
 		if (!line.empty() && line.back() == '\r')
 			line.pop_back();
-		long long code = run(argv[1], wide(line), err);
+		// An empty line, or one that is not UTF-8, is no command line.
+		std::wstring command_line = wide(line);
+		long long code = command_line.empty() ? -1 : run(argv[1], command_line, err);
 		if (code < 0) {
 			std::printf("failed %lu\n", GetLastError());
 			failures++;
