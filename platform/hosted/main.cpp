@@ -9,9 +9,13 @@ void write_stderr(const char *text, uint16_t length)
 {
 	// Standard error may be a pipe whose reader has gone (SIGPIPE) or a
 	// file at the process's size limit (SIGXFSZ); neither may end the
-	// process.  Ignored, they leave the write to fail with EPIPE or EFBIG.
-	signal(SIGPIPE, SIG_IGN);
-	signal(SIGXFSZ, SIG_IGN);
+	// process.  Blocked, they leave the write to fail with EPIPE or EFBIG,
+	// and the process ends with them still pending.
+	sigset_t signals;
+	sigemptyset(&signals);
+	sigaddset(&signals, SIGPIPE);
+	sigaddset(&signals, SIGXFSZ);
+	sigprocmask(SIG_BLOCK, &signals, nullptr);
 	// A failed write changes nothing: the status says what happened.
 	(void)!write(2, text, length);
 }

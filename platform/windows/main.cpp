@@ -41,9 +41,11 @@ void write_stderr(const char *text, uint16_t length)
 
 extern "C" int wmain(int argc, wchar_t **argv)
 {
-	// The core reads no word but argv[1], and that only when it is the one
-	// argument; the program's name and any other words stay wide.
-	char *words[] = {nullptr, argc == 2 ? narrow(argv[1]) : nullptr, nullptr};
+	// The vector the core gets: the program's name and, when it is the one
+	// argument, the number, narrowed in place.  The core reads no other
+	// word, and the number only then.
+	char *words[] = {argc > 0 ? narrow(argv[0]) : nullptr,
+			 argc == 2 ? narrow(argv[1]) : nullptr, nullptr};
 	// The status is one byte, as on every other platform.
 	return zetnum_main(argument_count(argc), words) & 0xff;
 }
