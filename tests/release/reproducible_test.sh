@@ -1,0 +1,124 @@
+#!/bin/sh
+# The release packages are the same bytes from any clone of a commit.  The
+# commit checked out in SOURCE_TREE is cloned twice, at paths of other depth
+# and name, and tools/package makes its packages in each: the second clone's
+# files dated otherwise, and made in another time zone, umask, locale,
+# number of parallel jobs and with other git settings.  Every file of the
+# two packages folders, and every file in the packages, must be the same.  SHA256SUMS must list every
+# package, pass sha256sum -c and fail it once a package is changed.  And the
+# comparison must be able to fail: the first clone's packages made again with
+# another SOURCE_DATE_EPOCH differ, every one, while the programs in them
+# stay the same.
+# Usage: reproducible_test.sh SOURCE_TREE
+set -u
+source=${1:?usage: reproducible_test.sh source-tree}
+. "$(dirname "$0")/../packages/lib.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+log=$work/log
+
+commit=$(git -C "$source" rev-parse --verify HEAD^{commit}) ||
+	{ echo "FAIL: $source is not a git checkout"; exit 1; }
+echo "packages of commit $commit"
+first=$work/one second=$work/b/second/clone-2
+for clone in "$first" "$second"; do
+	git clone -q --no-checkout "$source" "$clone" && git -C "$clone" checkout -q --detach "$commit" ||
+		{ echo "FAIL: cloning $source"; exit 1; }
+done
+find "$second" -path "$second/.git" -prune -o -exec touch -h -d '2001-02-03 04:05:06' {} + ||
+	{ echo "FAIL: dating the second clone's files"; exit 1; }
+
+# make_packages CLONE UMASK VARIABLE=VALUE...: tools/package in CLONE, in an
+# environment of its own; the seconds it took in $took.
+make_packages() {
+	clone=$1 mask=$2
+	shift 2
+	start=$(date +%s)
+	if ! (cd "$clone" && umask "$mask" && env -u SOURCE_DATE_EPOCH "$@" tools/package) >"$log" 2>&1; then
+		echo "FAIL: tools/package in $clone: $(tail -n 30 "$log")"
+		exit 1
+	fi
+	took=$(($(date +%s) - start))
+}
+make_packages "$first" 022 TZ=UTC LC_ALL=C CMAKE_BUILD_PARALLEL_LEVEL=1
+echo "first packages made in ${took}s"
+# A POSIX time zone needs no tzdata: 14 hours east of UTC.  A user's git
+# settings that change what git archive writes.
+printf '[core]\n\tautocrlf = true\n\tbigFileThreshold = 1\n' >"$work/gitconfig"
+make_packages "$second" 002 TZ=ZZZ-14 LC_ALL=C.UTF-8 LANGUAGE=fr CMAKE_BUILD_PARALLEL_LEVEL=8 \
+	GIT_CONFIG_GLOBAL="$work/gitconfig"
+echo "second packages made in ${took}s"
+
+# unpack FILE FOLDER: the files in a package, and in the zips in it.
+unpack() {
+	case $1 in
+	*.deb) mkdir -p "$2" && dpkg-deb -x "$1" "$2/data" && dpkg-deb -e "$1" "$2/control" ;;
+	*.zip | *.ZIP)
+		unzip -q "$1" -d "$2" &&
+			find "$2" -type f \( -name '*.zip' -o -name '*.ZIP' \) | while read -r inner; do
+				unpack "$inner" "$inner.files" || exit 1
+			done
+		;;
+	*) mkdir -p "$2" && cp "$1" "$2/" ;;
+	esac
+}
+
+# compare A B: the two packages folders are the same; else says what
+# differs, in each package, and how (diffoscope, when installed).
+compare() {
+	same=0
+	names=$( (ls -A "$1" && ls -A "$2") | LC_ALL=C sort -u)
+	for name in $names; do
+		if [ ! -f "$1/$name" ] || [ ! -f "$2/$name" ]; then
+			echo "differs: $name is in one folder only"
+			same=1
+		elif ! cmp -s "$1/$name" "$2/$name"; then
+			echo "differs: $name"
+			same=1
+			rm -rf "$work/a" "$work/b-files"
+			unpack "$1/$name" "$work/a" && unpack "$2/$name" "$work/b-files" ||
+				echo "differs: $name cannot be unpacked"
+			(cd "$work" && diff -r -q a b-files) | sed "s|^|differs: $name: |"
+			if command -v diffoscope >/dev/null; then
+				diffoscope --no-progress --text - "$1/$name" "$2/$name" | head -n 60
+			fi
+		fi
+	done
+	return $same
+}
+
+packages=build/release/packages
+one=$first/$packages two=$second/$packages
+[ -n "$(ls -A "$one")" ] || fail "no packages in $one"
+compare "$one" "$two" >"$log" || fail "the packages of two clones differ:
+$(cat "$log")"
+
+# SHA256SUMS: every package, checked, and a changed package found.
+listed=$(awk '{ print $2 }' "$one/SHA256SUMS")
+[ "$listed" = "$(ls -A "$one" | grep -v -x SHA256SUMS | LC_ALL=C sort)" ] ||
+	fail "SHA256SUMS does not list every package: $listed"
+(cd "$one" && sha256sum --strict -c SHA256SUMS) >"$log" 2>&1 || fail "sha256sum -c: $(cat "$log")"
+cp -R "$one" "$work/changed"
+printf 'x' >>"$work/changed/ZETNUM.ZIP"
+if (cd "$work/changed" && sha256sum --strict -c SHA256SUMS) >"$log" 2>&1; then
+	fail "sha256sum -c passes with ZETNUM.ZIP changed"
+fi
+grep -q -x 'ZETNUM.ZIP: FAILED' "$log" || fail "sha256sum -c does not name ZETNUM.ZIP: $(cat "$log")"
+
+# The comparison fails when a variation is left in: the time of the sources,
+# here a day in 2001.
+mv "$one" "$work/kept"
+rm -rf "$first/build"
+make_packages "$first" 022 TZ=UTC LC_ALL=C CMAKE_BUILD_PARALLEL_LEVEL=1 SOURCE_DATE_EPOCH=1000000000
+if compare "$work/kept" "$one" >"$log"; then
+	fail "packages made with another SOURCE_DATE_EPOCH are reported the same"
+fi
+echo "with another SOURCE_DATE_EPOCH:"
+grep '^differs' "$log"
+for name in $listed SHA256SUMS; do
+	grep -q -x "differs: $name" "$log" || fail "$name is not reported as differing"
+done
+grep -E '^differs: .*(zetnum\.exe|ZETNUM\.COM|bin/zetnum) ' "$log" &&
+	fail "a program differs with the time of the sources"
+
+finish "reproducibility check"
