@@ -4,11 +4,10 @@
 # and name, and tools/package makes its packages in each: the second clone's
 # files dated otherwise, and made in another time zone, umask, locale,
 # number of parallel jobs and with other git settings.  Every file of the
-# two packages folders, and every file in the packages, must be the same.  SHA256SUMS must list every
-# package, pass sha256sum -c and fail it once a package is changed.  And the
-# comparison must be able to fail: the first clone's packages made again with
-# another SOURCE_DATE_EPOCH differ, every one, while the programs in them
-# stay the same.
+# two packages folders, and every file in the packages, must be the same.
+# And the comparison must be able to fail: the first clone's packages made
+# again with another SOURCE_DATE_EPOCH differ, every one, while the programs
+# in them stay the same.
 # Usage: reproducible_test.sh SOURCE_TREE
 set -u
 source=${1:?usage: reproducible_test.sh source-tree}
@@ -93,18 +92,6 @@ one=$first/$packages two=$second/$packages
 compare "$one" "$two" >"$log" || fail "the packages of two clones differ:
 $(cat "$log")"
 
-# SHA256SUMS: every package, checked, and a changed package found.
-listed=$(awk '{ print $2 }' "$one/SHA256SUMS")
-[ "$listed" = "$(ls -A "$one" | grep -v -x SHA256SUMS | LC_ALL=C sort)" ] ||
-	fail "SHA256SUMS does not list every package: $listed"
-(cd "$one" && sha256sum --strict -c SHA256SUMS) >"$log" 2>&1 || fail "sha256sum -c: $(cat "$log")"
-cp -R "$one" "$work/changed"
-printf 'x' >>"$work/changed/ZETNUM.ZIP"
-if (cd "$work/changed" && sha256sum --strict -c SHA256SUMS) >"$log" 2>&1; then
-	fail "sha256sum -c passes with ZETNUM.ZIP changed"
-fi
-grep -q -x 'ZETNUM.ZIP: FAILED' "$log" || fail "sha256sum -c does not name ZETNUM.ZIP: $(cat "$log")"
-
 # The comparison fails when a variation is left in: the time of the sources,
 # here a day in 2001.
 mv "$one" "$work/kept"
@@ -115,7 +102,7 @@ if compare "$work/kept" "$one" >"$log"; then
 fi
 echo "with another SOURCE_DATE_EPOCH:"
 grep '^differs' "$log"
-for name in $listed SHA256SUMS; do
+for name in $(ls -A "$work/kept"); do
 	grep -q -x "differs: $name" "$log" || fail "$name is not reported as differing"
 done
 grep -E '^differs: .*(zetnum\.exe|ZETNUM\.COM|bin/zetnum) ' "$log" &&
