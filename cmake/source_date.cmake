@@ -32,7 +32,7 @@ else()
 			file(REAL_PATH ${top} top)
 			file(REAL_PATH ${PROJECT_SOURCE_DIR} source)
 			if(top STREQUAL source)
-				execute_process(COMMAND ${ZETNUM_GIT} log -1 --format=%ct
+				execute_process(COMMAND ${ZETNUM_GIT} log -1 --no-show-signature --format=%ct
 					WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE time
 					RESULT_VARIABLE failed ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
 				if(NOT failed AND time MATCHES "^[0-9]+$")
