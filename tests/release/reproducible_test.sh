@@ -53,10 +53,10 @@ unpack() {
 	case $1 in
 	*.deb) mkdir -p "$2" && dpkg-deb -x "$1" "$2/data" && dpkg-deb -e "$1" "$2/control" ;;
 	*.zip | *.ZIP)
-		unzip -q "$1" -d "$2" &&
-			find "$2" -type f \( -name '*.zip' -o -name '*.ZIP' \) | while read -r inner; do
-				unpack "$inner" "$inner.files" || exit 1
-			done
+		unzip -q -o "$1" -d "$2" || return 1
+		for inner in $(find "$2" -type f \( -name '*.zip' -o -name '*.ZIP' \)); do
+			unpack "$inner" "$inner.files" || return 1
+		done
 		;;
 	*) mkdir -p "$2" && cp "$1" "$2/" ;;
 	esac
