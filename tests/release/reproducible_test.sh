@@ -3,11 +3,11 @@
 # commit checked out in SOURCE_TREE is cloned twice, at paths of other depth
 # and name, and tools/package makes its packages in each: the second clone's
 # files dated otherwise, and made in another time zone, umask, locale,
-# number of parallel jobs and with other git settings.  Every file of the
-# two packages folders, and every file in the packages, must be the same.
-# And the comparison must be able to fail: the first clone's packages made
-# again with another SOURCE_DATE_EPOCH differ, every one, while the programs
-# in them stay the same.
+# number of parallel jobs, with other git settings and, as root, by another
+# user.  Every file of the two packages folders, and every file in the
+# packages, must be the same.  And the comparison must be able to fail: the
+# first clone's packages made again with another SOURCE_DATE_EPOCH differ,
+# every one, while the programs in them stay the same.
 # Usage: reproducible_test.sh SOURCE_TREE
 set -u
 source=${1:?usage: reproducible_test.sh source-tree}
@@ -20,15 +20,25 @@ commit=$(git -C "$source" rev-parse --verify HEAD^{commit}) ||
 	{ echo "FAIL: $source is not a git checkout"; exit 1; }
 echo "packages of commit $commit"
 first=$work/one second=$work/b/second/clone-2
+# Clones of their own, never sharing the source's files (the second may be
+# given to another user).
 for clone in "$first" "$second"; do
-	git clone -q --no-checkout "$source" "$clone" && git -C "$clone" checkout -q --detach "$commit" ||
-		{ echo "FAIL: cloning $source"; exit 1; }
+	git clone -q --no-hardlinks --no-checkout "$source" "$clone" &&
+		git -C "$clone" checkout -q --detach "$commit" || { echo "FAIL: cloning $source"; exit 1; }
 done
 find "$second" -path "$second/.git" -prune -o -exec touch -h -d '2001-02-03 04:05:06' {} + ||
 	{ echo "FAIL: dating the second clone's files"; exit 1; }
+# As root (as in CI), the second is made by another user, nobody.
+other_user=
+if [ "$(id -u)" -eq 0 ]; then
+	mkdir "$work/home" && chown -R nobody:nogroup "$work/b" "$work/home" && chmod 755 "$work" ||
+		{ echo "FAIL: giving the second clone to nobody"; exit 1; }
+	other_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
+fi
 
-# make_packages CLONE UMASK VARIABLE=VALUE...: tools/package in CLONE, in an
-# environment of its own; the seconds it took in $took.
+# make_packages CLONE UMASK VARIABLE=VALUE... [COMMAND...]: tools/package in
+# CLONE, in an environment of its own, run by COMMAND; the seconds it took
+# in $took.
 make_packages() {
 	clone=$1 mask=$2
 	shift 2
@@ -45,8 +55,8 @@ echo "first packages made in ${took}s"
 # settings that change what git archive writes.
 printf '[core]\n\tautocrlf = true\n\tbigFileThreshold = 1\n' >"$work/gitconfig"
 make_packages "$second" 002 TZ=ZZZ-14 LC_ALL=C.UTF-8 LANGUAGE=fr CMAKE_BUILD_PARALLEL_LEVEL=8 \
-	GIT_CONFIG_GLOBAL="$work/gitconfig"
-echo "second packages made in ${took}s"
+	GIT_CONFIG_GLOBAL="$work/gitconfig" HOME="$work/home" $other_user
+echo "second packages made in ${took}s${other_user:+ by nobody}"
 
 # unpack FILE FOLDER: the files in a package, and in the zips in it.
 unpack() {
