@@ -7,16 +7,19 @@
 #   deb_arm64  the .deb DEB_ARM64          Arm Debian package, made by a tree of its own
 # Each is made in STAGE, and they go into OUT only when all are made: a run
 # that fails leaves OUT as it was.  With ALL, OUT then holds these packages
-# and nothing else; without, the other packages in OUT stay.
+# and nothing else; without, the other packages in OUT stay.  OUT/SHA256SUMS
+# lists every package in OUT.  Every file in the packages is dated EPOCH,
+# the time of the sources.
 #
 # cmake -DSOURCE=<source tree> -DBUILD=<build tree> -DVERSION=<version>
 #       -DOUT=<folder> -DSTAGE=<folder> -DPACKAGES=<package,...> [-DALL=ON]
+#       -DEPOCH=<seconds since 1970>
 #       [-DCOM=<ZETNUM.COM>] [-DEXE=<zetnum.exe>] [-DDEB=<file name CPack gives the .deb>]
 #       [-DDEB_ARM64=<.deb>] [-DREQUIRE_CLEAN=ON] -P make_packages.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var SOURCE BUILD VERSION OUT STAGE PACKAGES)
+foreach(var SOURCE BUILD VERSION OUT STAGE PACKAGES EPOCH)
 	if(NOT DEFINED ${var})
 		message(FATAL_ERROR "make_packages.cmake needs -D${var}=...")
 	endif()
@@ -53,6 +56,7 @@ if("freedos" IN_LIST packages OR "windows" IN_LIST packages)
 	if(NOT ZIP)
 		message(FATAL_ERROR " The FreeDOS and Windows packages are made with zip: install Debian's zip")
 	endif()
+	include(${CMAKE_CURRENT_LIST_DIR}/zip.cmake)
 endif()
 if("freedos" IN_LIST packages)
 	find_program(GIT git)
@@ -97,7 +101,7 @@ if("freedos" IN_LIST packages)
 		-DNOTE=${STAGE}/COMMIT.TXT -DREQUIRE_CLEAN=${REQUIRE_CLEAN}
 		-P ${CMAKE_CURRENT_LIST_DIR}/sources.cmake)
 	dos_text(${STAGE}/COMMIT.TXT ${stage}/SOURCE/ZETNUM/COMMIT.TXT)
-	run(${ZIP} -q -X -9 -r -D ${ready}/ZETNUM.ZIP APPINFO BIN DOC SOURCE WORKING_DIRECTORY ${stage})
+	package_zip(${ready}/ZETNUM.ZIP ${stage} ${EPOCH} MSDOS)
 endif()
 
 # Windows: the program and its documentation, in one folder.
@@ -107,12 +111,16 @@ if("windows" IN_LIST packages)
 	file(COPY_FILE ${EXE} ${stage}/${windows}/zetnum.exe)
 	dos_text(${BUILD}/packaging/windows/ZETNUM.TXT ${stage}/${windows}/ZETNUM.TXT)
 	dos_text(${SOURCE}/LICENSE ${stage}/${windows}/LICENSE.TXT)
-	run(${ZIP} -q -X -9 -r -D ${ready}/${windows}.zip ${windows} WORKING_DIRECTORY ${stage})
+	package_zip(${ready}/${windows}.zip ${stage} ${EPOCH} PROGRAMS ${windows}/zetnum.exe)
 endif()
 
-# Debian, through CPack, from the build tree's install rules.
+# Debian, through CPack, from the build tree's install rules: CPack dates
+# the ar and tar members with SOURCE_DATE_EPOCH, and gives the ar members
+# and the folders it installs into the permissions that the umask leaves.
 if("deb" IN_LIST packages)
-	run(${CMAKE_CPACK_COMMAND} -G DEB --config ${BUILD}/CPackConfig.cmake -B ${STAGE}/debian
+	set(ENV{SOURCE_DATE_EPOCH} ${EPOCH})
+	run(/bin/sh -c "umask 022 && exec \"$@\"" sh
+		${CMAKE_CPACK_COMMAND} -G DEB --config ${BUILD}/CPackConfig.cmake -B ${STAGE}/debian
 		WORKING_DIRECTORY ${BUILD})
 	file(COPY_FILE ${STAGE}/debian/${deb} ${ready}/${deb})
 endif()
@@ -124,7 +132,9 @@ endif()
 # Into place, now that every package is made: a rename each, within one
 # file system.
 file(GLOB made RELATIVE ${ready} ${ready}/*)
+set(checksums ${CMAKE_CURRENT_LIST_DIR}/checksums.cmake)
 if(ALL)
+	run(${CMAKE_COMMAND} -DFOLDER=${ready} -P ${checksums})
 	if(EXISTS ${OUT})
 		file(RENAME ${OUT} ${STAGE}/replaced)
 	endif()
@@ -134,6 +144,7 @@ else()
 	foreach(file IN LISTS made)
 		file(RENAME ${ready}/${file} ${OUT}/${file})
 	endforeach()
+	run(${CMAKE_COMMAND} -DFOLDER=${OUT} -P ${checksums})
 endif()
 
 message(STATUS "packages in ${OUT}:")

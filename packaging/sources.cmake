@@ -50,7 +50,12 @@ if(changed AND REQUIRE_CLEAN)
 endif()
 
 file(REMOVE ${ZIP})
-git(ignored archive --format=zip -9 -o ${ZIP} ${commit})
+# git dates every entry with the commit's time, in DOS times, which are
+# local: in UTC they are the same everywhere.  What a user's settings would
+# change in the files git writes is set back to git's defaults.
+set(ENV{TZ} UTC)
+git(ignored -c core.autocrlf=false -c core.eol=lf -c core.attributesFile=/dev/null
+	-c core.bigFileThreshold=512m archive --format=zip -9 -o ${ZIP} ${commit})
 
 # Text enough around the commit id that zip deflates the note, as it does
 # every other entry of the FreeDOS package.

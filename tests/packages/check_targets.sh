@@ -1,8 +1,8 @@
 #!/bin/sh
-# The package targets: each alone makes exactly its package in an empty
-# packages folder; run again, it replaces its package and leaves the other
-# files there.  A run that fails, late or early, leaves the folder as it
-# was, down to its files' inodes and times.  The failures are made by
+# The package targets: each alone makes exactly its package and SHA256SUMS
+# in an empty packages folder; run again, it replaces its package and leaves
+# the other files there.  A run that fails, late or early, leaves the folder
+# as it was, down to its files' inodes and times.  The failures are made by
 # running the targets' script with one input made bad: a .deb name that
 # CPack does not make (the last step fails, after the zips are made) and a
 # zetnum.exe that is not there (the first check fails).
@@ -26,10 +26,10 @@ for pair in $pairs; do
 	rm -rf "$folder"
 	"$cmake" --build "$tree" --target "$target" >"$log" 2>&1 ||
 		fail "$target failed: $(tail -n 20 "$log")"
-	found=$(ls -A "$folder" 2>&1)
-	[ "$found" = "$package" ] || fail "$target made:
+	found=$(ls -A "$folder" 2>&1 | LC_ALL=C sort)
+	[ "$found" = "$(printf '%s\n' "$package" SHA256SUMS | LC_ALL=C sort)" ] || fail "$target made:
 $found
-and not $package alone"
+and not $package alone with SHA256SUMS"
 done
 
 # The last target again, in a folder with another file.
@@ -40,7 +40,7 @@ first=$(inode)
 	fail "$target again failed: $(tail -n 20 "$log")"
 [ "$(inode)" != "$first" ] || fail "$target again did not replace $package"
 found=$(ls -A "$folder" | LC_ALL=C sort | tr '\n' ' ')
-[ "$found" = "$(printf '%s\n' OLD.TXT "$package" | LC_ALL=C sort | tr '\n' ' ')" ] ||
+[ "$found" = "$(printf '%s\n' OLD.TXT "$package" SHA256SUMS | LC_ALL=C sort | tr '\n' ' ')" ] ||
 	fail "$target in a folder with OLD.TXT left: $found"
 
 # The folder as it is: its files with their inodes, sizes, times and sums.

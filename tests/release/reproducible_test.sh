@@ -1,0 +1,121 @@
+#!/bin/sh
+# The release packages are the same bytes from any clone of a commit.  The
+# commit checked out in SOURCE_TREE is cloned twice, at paths of other depth
+# and name, and tools/package makes its packages in each: the second clone's
+# files dated otherwise, and made in another time zone, umask, locale,
+# number of parallel jobs, with other git settings and, as root, by another
+# user.  Every file of the two packages folders, and every file in the
+# packages, must be the same.  And the comparison must be able to fail: the
+# first clone's packages made again with another SOURCE_DATE_EPOCH differ,
+# every one, while the programs in them stay the same.
+# Usage: reproducible_test.sh SOURCE_TREE
+set -u
+source=${1:?usage: reproducible_test.sh source-tree}
+. "$(dirname "$0")/../packages/lib.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+log=$work/log
+
+commit=$(git -C "$source" rev-parse --verify HEAD^{commit}) ||
+	{ echo "FAIL: $source is not a git checkout"; exit 1; }
+echo "packages of commit $commit"
+first=$work/one second=$work/b/second/clone-2
+# Clones of their own, never sharing the source's files (the second may be
+# given to another user).
+for clone in "$first" "$second"; do
+	git clone -q --no-hardlinks --no-checkout "$source" "$clone" &&
+		git -C "$clone" checkout -q --detach "$commit" || { echo "FAIL: cloning $source"; exit 1; }
+done
+find "$second" -path "$second/.git" -prune -o -exec touch -h -d '2001-02-03 04:05:06' {} + ||
+	{ echo "FAIL: dating the second clone's files"; exit 1; }
+# As root (as in CI), the second is made by another user, nobody.
+other_user=
+if [ "$(id -u)" -eq 0 ]; then
+	mkdir "$work/home" && chown -R nobody:nogroup "$work/b" "$work/home" && chmod 755 "$work" ||
+		{ echo "FAIL: giving the second clone to nobody"; exit 1; }
+	other_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
+fi
+
+# make_packages CLONE UMASK VARIABLE=VALUE... [COMMAND...]: tools/package in
+# CLONE, in an environment of its own, run by COMMAND; the seconds it took
+# in $took.
+make_packages() {
+	clone=$1 mask=$2
+	shift 2
+	start=$(date +%s)
+	if ! (cd "$clone" && umask "$mask" && env -u SOURCE_DATE_EPOCH "$@" tools/package) >"$log" 2>&1; then
+		echo "FAIL: tools/package in $clone: $(tail -n 30 "$log")"
+		exit 1
+	fi
+	took=$(($(date +%s) - start))
+}
+make_packages "$first" 022 TZ=UTC LC_ALL=C CMAKE_BUILD_PARALLEL_LEVEL=1
+echo "first packages made in ${took}s"
+# A POSIX time zone needs no tzdata: 14 hours east of UTC.  A user's git
+# settings that change what git archive writes.
+printf '[core]\n\tautocrlf = true\n\tbigFileThreshold = 1\n' >"$work/gitconfig"
+make_packages "$second" 002 TZ=ZZZ-14 LC_ALL=C.UTF-8 LANGUAGE=fr CMAKE_BUILD_PARALLEL_LEVEL=8 \
+	GIT_CONFIG_GLOBAL="$work/gitconfig" HOME="$work/home" $other_user
+echo "second packages made in ${took}s${other_user:+ by nobody}"
+
+# unpack FILE FOLDER: the files in a package, and in the zips in it.
+unpack() {
+	case $1 in
+	*.deb) mkdir -p "$2" && dpkg-deb -x "$1" "$2/data" && dpkg-deb -e "$1" "$2/control" ;;
+	*.zip | *.ZIP)
+		unzip -q -o "$1" -d "$2" || return 1
+		for inner in $(find "$2" -type f \( -name '*.zip' -o -name '*.ZIP' \)); do
+			unpack "$inner" "$inner.files" || return 1
+		done
+		;;
+	*) mkdir -p "$2" && cp "$1" "$2/" ;;
+	esac
+}
+
+# compare A B: the two packages folders are the same; else says what
+# differs, in each package, and how (diffoscope, when installed).
+compare() {
+	same=0
+	names=$( (ls -A "$1" && ls -A "$2") | LC_ALL=C sort -u)
+	for name in $names; do
+		if [ ! -f "$1/$name" ] || [ ! -f "$2/$name" ]; then
+			echo "differs: $name is in one folder only"
+			same=1
+		elif ! cmp -s "$1/$name" "$2/$name"; then
+			echo "differs: $name"
+			same=1
+			rm -rf "$work/a" "$work/b-files"
+			unpack "$1/$name" "$work/a" && unpack "$2/$name" "$work/b-files" ||
+				echo "differs: $name cannot be unpacked"
+			(cd "$work" && diff -r -q a b-files) | sed "s|^|differs: $name: |"
+			if command -v diffoscope >/dev/null; then
+				diffoscope --no-progress --text - "$1/$name" "$2/$name" | head -n 60
+			fi
+		fi
+	done
+	return $same
+}
+
+packages=build/release/packages
+one=$first/$packages two=$second/$packages
+[ -n "$(ls -A "$one")" ] || fail "no packages in $one"
+compare "$one" "$two" >"$log" || fail "the packages of two clones differ:
+$(cat "$log")"
+
+# The comparison fails when a variation is left in: the time of the sources,
+# here a day in 2001.
+mv "$one" "$work/kept"
+rm -rf "$first/build"
+make_packages "$first" 022 TZ=UTC LC_ALL=C CMAKE_BUILD_PARALLEL_LEVEL=1 SOURCE_DATE_EPOCH=1000000000
+if compare "$work/kept" "$one" >"$log"; then
+	fail "packages made with another SOURCE_DATE_EPOCH are reported the same"
+fi
+echo "with another SOURCE_DATE_EPOCH:"
+grep '^differs' "$log"
+for name in $(ls -A "$work/kept"); do
+	grep -q -x "differs: $name" "$log" || fail "$name is not reported as differing"
+done
+grep -E '^differs: .*(zetnum\.exe|ZETNUM\.COM|bin/zetnum) ' "$log" &&
+	fail "a program differs with the time of the sources"
+
+finish "reproducibility check"
