@@ -376,6 +376,43 @@ TEST(Emulator, CriticalErrorAnswers)
 	}
 }
 
+// An NMI may strike the int 24h handler at any of its instructions, under
+// whatever it pushed: with room for DOS's frame, the int 24h call's and one
+// interrupt's, a handler that pushes nothing keeps them off the image, one
+// that pushes a word does not.
+TEST(Emulator, InterruptsInTheCriticalErrorHandler)
+{
+	const std::vector<uint8_t> code = {
+	    0xb8, 0x24, 0x25, // mov ax, 2524h
+	    0xba, 0x17, 0x01, // mov dx, 117h
+	    0xcd, 0x21,	      // int 21h
+	    0xb4, 0x40,	      // mov ah, 40h
+	    0xbb, 0x02, 0x00, // mov bx, 2
+	    0xb9, 0x01, 0x00, // mov cx, 1
+	    0xcd, 0x21,	      // int 21h
+	    0xb8, 0x00, 0x4c, // mov ax, 4C00h
+	    0xcd, 0x21,	      // int 21h; the handler follows
+	};
+	const struct {
+		const char *what;
+		std::vector<uint8_t> handler;
+		bool overwritten;
+	} cases[] = {
+	    {"pushes nothing", {0xb0, 0x00, 0xcf}, false},	     // mov al, 0; iret
+	    {"pushes a word", {0x53, 0x5b, 0xb0, 0x00, 0xcf}, true}, // push bx; pop bx; ...
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		Machine machine(image_file(code + c.handler));
+		auto sp = static_cast<uint16_t>(machine.image_end() + 24 + 6 + 36);
+		Start setup{Cpu::i8086, Dos::v2, sp};
+		setup.standard_error = Stderr::failing;
+		Trace run = machine.run(tail_of(""), setup);
+		EXPECT_EQ(run.critical_errors, 1) << run.describe();
+		EXPECT_EQ(run.overwritten.empty(), !c.overwritten) << run.describe();
+	}
+}
+
 // The flags that the 8086 leaves undefined come out anyhow, run after run;
 // those it defines do not.  Each image sets every flag with CMP AL, AL, runs
 // one instruction and ends with the flags' low or high byte as its status.

@@ -330,6 +330,12 @@ struct Machine::Hooks {
 		}
 		self->flush_split_read(uc);
 		self->forget_below_sp(reg(uc, UC_X86_REG_SP));
+		// An NMI strikes whatever IF says, and a handler may enable the
+		// others: before each of the int 24h handler's instructions, so
+		// that the deepest its stack goes is met too.
+		if (self->critical.active)
+			self->junk_below(uc, reg(uc, UC_X86_REG_SP), interrupt_frame,
+					 "a hardware interrupt in the int 24h handler");
 		uint32_t flags = reg(uc, UC_X86_REG_EFLAGS);
 		if (self->undefined) {
 			flags = (flags & ~self->undefined) |
@@ -417,10 +423,6 @@ struct Machine::Hooks {
 			    reg(uc, UC_X86_REG_BX),
 			    reg(uc, UC_X86_REG_CX),
 			    reg(uc, UC_X86_REG_DX)};
-		// An NMI strikes whatever IF says, and a handler may enable the
-		// others: the deepest the stack goes.
-		junk_below(uc, sp - dos_frame - critical_frame, interrupt_frame,
-			   "a hardware interrupt under the int 24h frame");
 	}
 
 	// The handler returned to DOS: what its answer makes of the write.
