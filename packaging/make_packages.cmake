@@ -73,6 +73,13 @@ function(run)
 	endif()
 endfunction()
 
+# The release path refuses uncommitted changes for every package, not only
+# for the one that holds the sources: before any is made.
+if(REQUIRE_CLEAN)
+	run(${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DREQUIRE_CLEAN=ON
+		-P ${CMAKE_CURRENT_LIST_DIR}/sources.cmake)
+endif()
+
 # A text file for DOS and Windows: CR LF line ends.
 function(dos_text from to)
 	file(READ ${from} text)

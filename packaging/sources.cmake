@@ -3,12 +3,18 @@
 #
 # cmake -DSOURCE=<git checkout> -DZIP=<zip to write> -DNOTE=<note to write>
 #       [-DREQUIRE_CLEAN=ON] -P sources.cmake
+# cmake -DSOURCE=<git checkout> -DREQUIRE_CLEAN=ON -P sources.cmake
+#       only refuses, as below: for the packages that hold no sources.
 #
 # Untracked and ignored files are never in the archive.  When tracked files
 # have uncommitted changes, REQUIRE_CLEAN (the release path) refuses; else
 # the note says that the programs beside the archive were built from them.
 
-foreach(var SOURCE ZIP NOTE)
+set(needed SOURCE ZIP NOTE)
+if(REQUIRE_CLEAN AND NOT DEFINED ZIP AND NOT DEFINED NOTE)
+	set(needed SOURCE)
+endif()
+foreach(var IN LISTS needed)
 	if(NOT DEFINED ${var})
 		message(FATAL_ERROR "sources.cmake needs -D${var}=...")
 	endif()
@@ -47,6 +53,9 @@ git(changed status --porcelain --untracked-files=no)
 if(changed AND REQUIRE_CLEAN)
 	message(FATAL_ERROR "tracked files have uncommitted changes:\n${changed}\n"
 		"The release packages are made from a commit: commit or stash these first.")
+endif()
+if(NOT DEFINED ZIP)
+	return()
 endif()
 
 file(REMOVE ${ZIP})
