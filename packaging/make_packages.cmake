@@ -137,7 +137,9 @@ if("deb_arm64" IN_LIST packages)
 endif()
 
 # Into place, now that every package is made: a rename each, within one
-# file system.
+# file system.  Package targets built at once (make -j) take turns, so that
+# the last SHA256SUMS written lists what every one of them moved in.
+file(LOCK ${OUT}.lock GUARD PROCESS)
 file(GLOB made RELATIVE ${ready} ${ready}/*)
 set(checksums ${CMAKE_CURRENT_LIST_DIR}/checksums.cmake)
 if(ALL)
