@@ -21,10 +21,14 @@ commit=$(git -C "$source" rev-parse --verify HEAD^{commit}) ||
 echo "packages of commit $commit"
 first=$work/one second=$work/b/second/clone-2
 # Clones of their own, never sharing the source's files (the second may be
-# given to another user).
+# given to another user); the second checked out by a user whose git would
+# write CR LF line ends.
+checkout=
 for clone in "$first" "$second"; do
 	git clone -q --no-hardlinks --no-checkout "$source" "$clone" &&
-		git -C "$clone" checkout -q --detach "$commit" || { echo "FAIL: cloning $source"; exit 1; }
+		git -C "$clone" $checkout checkout -q --detach "$commit" ||
+		{ echo "FAIL: cloning $source"; exit 1; }
+	checkout="-c core.autocrlf=true"
 done
 find "$second" -path "$second/.git" -prune -o -exec touch -h -d '2001-02-03 04:05:06' {} + ||
 	{ echo "FAIL: dating the second clone's files"; exit 1; }
