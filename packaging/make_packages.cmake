@@ -25,6 +25,12 @@ foreach(var SOURCE BUILD VERSION OUT STAGE PACKAGES EPOCH)
 	endif()
 endforeach()
 string(REPLACE "," ";" packages "${PACKAGES}")
+# The tree read the time of the sources when it was configured; a
+# SOURCE_DATE_EPOCH set since then would be ignored, so it stops instead.
+if(DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL EPOCH)
+	message(FATAL_ERROR " SOURCE_DATE_EPOCH is $ENV{SOURCE_DATE_EPOCH}, but the tree was "
+		"configured with the time ${EPOCH}: configure it again with this SOURCE_DATE_EPOCH")
+endif()
 
 # What the packages need, all looked at before any is made: each package's
 # input, and what it means when the tree has none.  (A message that starts

@@ -4,8 +4,9 @@
 # the other files there.  A run that fails, late or early, leaves the folder
 # as it was, down to its files' inodes and times.  The failures are made by
 # running the targets' script with one input made bad: a .deb name that
-# CPack does not make (the last step fails, after the zips are made) and a
-# zetnum.exe that is not there (the first check fails).
+# CPack does not make (the last step fails, after the zips are made), a
+# zetnum.exe that is not there (the first check fails), and a
+# SOURCE_DATE_EPOCH other than the one the tree was configured with.
 # Usage: check_targets.sh TREE CMAKE make_packages.cmake TARGET=PACKAGE... -- SCRIPT_ARGS...
 set -u
 tree=$1 cmake=$2 script=$3
@@ -67,6 +68,10 @@ case ,$all, in
 		fail "the early failure does not say why: $(cat "$log")"
 	;;
 esac
+failing "a SOURCE_DATE_EPOCH set after the tree was configured" -E env SOURCE_DATE_EPOCH=1 \
+	"$cmake" "$@" -DPACKAGES=deb
+grep -q 'SOURCE_DATE_EPOCH is 1, but' "$log" ||
+	fail "the changed SOURCE_DATE_EPOCH is not named: $(cat "$log")"
 rm -rf "$stage"
 
 finish "package targets check"
