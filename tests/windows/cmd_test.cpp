@@ -63,7 +63,8 @@ TEST(CmdExe, CaseTableAndStreams)
 	write_file(work / "RUN.BAT", batch);
 
 	int status = run_wine(folder / "prefix", work, "cmd /c RUN.BAT >>wine.log");
-	ASSERT_EQ(status, 0) << "wine did not run cmd.exe to its end; see " << (work / "wine.log");
+	ASSERT_EQ(status, 0) << "wine did not run cmd.exe to its end:\n"
+			     << wine_files(work, {"RESULT.TXT"});
 
 	expect_results(work / "RESULT.TXT", cases,
 		       [](size_t i, const Case &c) {

@@ -96,7 +96,8 @@ void expect_statuses(const std::string &err, const std::string &name)
 
 	int status = run_wine(folder / "prefix", work,
 			      "launch.exe zetnum.exe " + err + " <lines.txt >results.txt");
-	ASSERT_EQ(status, 0) << "wine did not run every command line; see " << (work / "wine.log");
+	ASSERT_EQ(status, 0) << "wine did not run every command line:\n"
+			     << wine_files(work, {"results.txt"});
 	expect_results(work / "results.txt", line_cases(),
 		       [](size_t, const Case &c) { return std::to_string(c.status); }, {"end"});
 }

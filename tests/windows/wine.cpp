@@ -1,5 +1,7 @@
 #include "wine.h"
 
+#include "files.h"
+
 #include <cstdlib>
 
 int run_wine(const std::filesystem::path &prefix, const std::filesystem::path &work,
@@ -10,4 +12,20 @@ int run_wine(const std::filesystem::path &prefix, const std::filesystem::path &w
 			   "timeout -k 10 300 wine " +
 			   command + " 2>>wine.log";
 	return std::system(line.c_str());
+}
+
+std::string wine_files(const std::filesystem::path &work, const std::vector<std::string> &names)
+{
+	std::string text;
+	std::vector<std::string> all = names;
+	all.push_back("wine.log");
+	for (const auto &name : all) {
+		text += "--- " + name + ":\n";
+		std::error_code error;
+		if (std::filesystem::exists(work / name, error))
+			text += read_file(work / name);
+		else
+			text += "(none)\n";
+	}
+	return text;
 }

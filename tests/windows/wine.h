@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // Runs `command` (a Windows program, its words and any redirections, as sh
 // reads them) under wine in the folder `work`, with the wine prefix
@@ -12,5 +13,10 @@
 // program to its end and the program ended with 0.
 int run_wine(const std::filesystem::path &prefix, const std::filesystem::path &work,
 	     const std::string &command);
+
+// What a run in `work` left in the files `names` and in wine.log, for the
+// message of a test that failed: a run in a temporary copy of the tree
+// leaves nothing to read afterwards.
+std::string wine_files(const std::filesystem::path &work, const std::vector<std::string> &names);
 
 #endif
