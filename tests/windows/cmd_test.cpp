@@ -71,6 +71,8 @@ TEST(CmdExe, CaseTableAndStreams)
 			       return std::to_string(i) + " " + std::to_string(c.status);
 		       },
 		       {"if-errorlevel ok", "end"});
+	if (HasFailure())
+		ADD_FAILURE() << "what wine left:\n" << wine_files(work, {"RESULT.TXT"});
 
 	const std::string usage = expected_usage("\r\n");
 	const struct {

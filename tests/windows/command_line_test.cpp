@@ -100,6 +100,8 @@ void expect_statuses(const std::string &err, const std::string &name)
 			     << wine_files(work, {"results.txt"});
 	expect_results(work / "results.txt", line_cases(),
 		       [](size_t, const Case &c) { return std::to_string(c.status); }, {"end"});
+	if (::testing::Test::HasFailure())
+		ADD_FAILURE() << "what wine left:\n" << wine_files(work, {"results.txt"});
 }
 
 TEST(CommandLine, StatusesAreThePosixBuilds)

@@ -7,10 +7,16 @@
 int run_wine(const std::filesystem::path &prefix, const std::filesystem::path &work,
 	     const std::string &command)
 {
-	std::string line = "cd '" + work.string() + "' && WINEPREFIX='" + prefix.string() +
-			   "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' "
-			   "timeout -k 10 300 wine " +
-			   command + " 2>>wine.log";
+	// The prefix's wineserver outlives the session by seconds unless it is
+	// ended: a prefix made later in a folder with the same device and inode,
+	// as a deleted one's may be, would find it and talk to a server of a
+	// prefix that is gone.
+	std::string line = "cd '" + work.string() + "' && export WINEPREFIX='" + prefix.string() +
+			   "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' && "
+			   "{ timeout -k 10 300 wine " +
+			   command +
+			   " 2>>wine.log; status=$?; wineserver -k 2>>wine.log; wineserver -w; "
+			   "exit $status; }";
 	return std::system(line.c_str());
 }
 
