@@ -7,16 +7,18 @@
 int run_wine(const std::filesystem::path &prefix, const std::filesystem::path &work,
 	     const std::string &command)
 {
-	// The prefix's wineserver outlives the session by seconds unless it is
-	// ended: a prefix made later in a folder with the same device and inode,
-	// as a deleted one's may be, would find it and talk to a server of a
-	// prefix that is gone.
-	std::string line = "cd '" + work.string() + "' && export WINEPREFIX='" + prefix.string() +
-			   "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' && "
-			   "{ timeout -k 10 300 wine " +
-			   command +
-			   " 2>>wine.log; status=$?; wineserver -k 2>>wine.log; wineserver -w; "
-			   "exit $status; }";
+	// Now and then a program has failed to start under wine, each time in
+	// a prefix made moments before, which goes on setting itself up in the
+	// background: a new prefix is made, and all that it starts has ended,
+	// before the session.  After the session, its wineserver and all that
+	// it started end too, before anything is read or deleted.
+	std::string line =
+	    "cd '" + work.string() + "' && export WINEPREFIX='" + prefix.string() +
+	    "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' && { "
+	    "[ -e \"$WINEPREFIX/system.reg\" ] || "
+	    "{ timeout -k 10 300 wineboot --init 2>>wine.log; timeout 300 wineserver -w; }; "
+	    "timeout -k 10 300 wine " +
+	    command + " 2>>wine.log; status=$?; timeout 300 wineserver -w; exit $status; }";
 	return std::system(line.c_str());
 }
 

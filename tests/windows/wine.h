@@ -8,8 +8,9 @@
 
 // Runs `command` (a Windows program, its words and any redirections, as sh
 // reads them) under wine in the folder `work`, with the wine prefix
-// `prefix`, for at most 300 seconds, and ends the prefix's wineserver
-// afterwards; wine's own messages go to work/wine.log.  Returns std::system()'s status: 0 only when wine ran the
+// `prefix`, for at most 300 seconds, the prefix made first if it is new;
+// waits for the prefix's wineserver to end; wine's own messages go to
+// work/wine.log.  Returns std::system()'s status: 0 only when wine ran the
 // program to its end and the program ended with 0.
 int run_wine(const std::filesystem::path &prefix, const std::filesystem::path &work,
 	     const std::string &command);
