@@ -2,9 +2,9 @@
 # A CMake user's first command, cmake --workflow --preset default, in a
 # fresh copy of the source tree made a repository of its own (the FreeDOS
 # package holds its sources from git), with nothing built before it: it
-# builds every program itself and passes all its tests.  Its own copy of
-# this test is left out (ZETNUM_WORKFLOW_TEST).  With REQUIRE_ALL ON, as
-# from the ci tree, where every tool is there, no part may be left out.
+# builds every program itself and passes all its tests.  With REQUIRE_ALL
+# ON, as from tools/test-all, where every tool is there, no part may be left
+# out.  It prints the workflow's time.
 # Usage: workflow_test.sh SOURCE_TREE REQUIRE_ALL
 set -u
 source=${1:?usage: workflow_test.sh source-tree require-all} require_all=${2:-OFF}
@@ -18,8 +18,8 @@ tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf
 [ ! -e "$copy/build" ] || { echo "FAIL: the copy has a build folder"; exit 1; }
 
 log=$copy/workflow.log
-if ! (cd "$copy" && ZETNUM_WORKFLOW_TEST=1 CMAKE_BUILD_PARALLEL_LEVEL=4 \
-	cmake --workflow --preset default) >"$log" 2>&1; then
+start=$(date +%s)
+if ! (cd "$copy" && cmake --workflow --preset default) >"$log" 2>&1; then
 	echo "FAIL: cmake --workflow --preset default in a fresh copy:"
 	tail -n 60 "$log"
 	exit 1
@@ -36,4 +36,4 @@ if [ "$require_all" = ON ] && grep -n '^-- Left out' "$log"; then
 	echo "FAIL: a part was left out"
 	exit 1
 fi
-echo "default workflow test passed"
+echo "default workflow test passed in $(($(date +%s) - start)) s"
