@@ -1,5 +1,6 @@
 # Reports the size of the DOS image, and from the linker's map the bytes of
-# each part; the linker script holds the limit.
+# each part.  Over the limit (dos_image_limit in platform/dos/CMakeLists.txt)
+# it removes the image and fails, naming its size and the limit.
 file(SIZE ${IMAGE} size)
 get_filename_component(name ${IMAGE} NAME)
 message(STATUS "${name}: ${size} bytes (limit ${LIMIT})")
@@ -28,3 +29,8 @@ foreach(part IN LISTS parts)
 	endif()
 	message(STATUS "  ${file}.S ${what}: ${bytes}")
 endforeach()
+if(size GREATER LIMIT)
+	file(REMOVE ${IMAGE})
+	message(FATAL_ERROR " ${IMAGE} is ${size} bytes, over its limit of ${LIMIT} bytes, which "
+		"dos_image_limit sets in platform/dos/CMakeLists.txt; the parts are above, and in ${MAP}")
+endif()
