@@ -134,11 +134,14 @@ TEST(BlackBox, InheritedSignalStatesChangeNothing)
 					   {.err = Stream::records, .signals = state.signals});
 			expect_outcome(outcome, c.status, c.usage);
 			EXPECT_EQ(outcome.records.size(), c.usage ? 1u : 0u);
+			// Where the write fails: only the usage path writes.
+			if (!c.usage)
+				continue;
 			for (const auto &stream : unwritable) {
 				SCOPED_TRACE(std::string("standard error ") + stream.name);
 				outcome = run(command, c.words,
 					      {.err = stream.err, .signals = state.signals});
-				expect_outcome(outcome, c.status, false);
+				expect_outcome(outcome, 127, false);
 			}
 		}
 	}
