@@ -158,6 +158,9 @@ using Program = std::vector<sock_filter>;
 // `report`.
 Program filter_program(const Syscalls &syscalls, int report)
 {
+	// The write it lets through must not be one to a standard stream.
+	if (report <= 2)
+		throw std::runtime_error("the report pipe is a standard stream");
 	Program program;
 	auto statement = [&](uint16_t code, uint32_t k) { program.push_back({code, 0, 0, k}); };
 	auto jump = [&](uint16_t code, uint32_t k, uint8_t if_true, uint8_t if_false) {
