@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+
+#include <sys/syscall.h>
 
 #ifndef ZETNUM_BINARY
 #error "ZETNUM_BINARY must name the command under test"
@@ -29,6 +32,18 @@ std::vector<std::string> command_words()
 const std::vector<std::string> command = command_words();
 
 const std::string usage = expected_usage("\n");
+
+// Standard error where a write fails.
+const struct {
+	Stream err;
+	const char *name;
+} unwritable[] = {
+    {Stream::closed, "closed"},
+    {Stream::full, "/dev/full"},
+    {Stream::broken_pipe, "a pipe with no reader"},
+    {Stream::read_only, "open for reading only"},
+    {Stream::file_size_limit, "a file at the file size limit"},
+};
 
 void expect_outcome(const Outcome &outcome, int status, bool with_usage)
 {
@@ -70,21 +85,11 @@ TEST(BlackBox, UnwritableStandardErrorChangesNoStatus)
 	// A pipe whose reader has gone raises SIGPIPE at the usage text's
 	// write, and a file at the file size limit SIGXFSZ; neither may end
 	// the command.  Nothing reaches the file past the limit.
-	const struct {
-		Stream err;
-		const char *name;
-	} streams[] = {
-	    {Stream::closed, "closed"},
-	    {Stream::full, "/dev/full"},
-	    {Stream::broken_pipe, "a pipe with no reader"},
-	    {Stream::read_only, "open for reading only"},
-	    {Stream::file_size_limit, "a file at the file size limit"},
-	};
-	for (const auto &stream : streams) {
+	for (const auto &stream : unwritable) {
 		SCOPED_TRACE(std::string("standard error ") + stream.name);
 		for (const auto &c : cases_for('p')) {
 			SCOPED_TRACE(c.describe());
-			auto outcome = run(command, c.words, stream.err);
+			auto outcome = run(command, c.words, {.err = stream.err});
 			EXPECT_EQ(outcome.signal, 0);
 			EXPECT_EQ(outcome.status, c.status);
 			EXPECT_EQ(outcome.out, "");
@@ -92,5 +97,109 @@ TEST(BlackBox, UnwritableStandardErrorChangesNoStatus)
 		}
 	}
 }
+
+TEST(BlackBox, UsageTextIsOneWrite)
+{
+	// On a SOCK_SEQPACKET socket each write is one record: the usage text
+	// is one, a number none.
+	for (const auto &c : cases_for('p')) {
+		SCOPED_TRACE(c.describe());
+		auto outcome = run(command, c.words, {.err = Stream::records});
+		expect_outcome(outcome, c.status, c.usage);
+		EXPECT_EQ(outcome.records,
+			  c.usage ? std::vector{usage.size()} : std::vector<size_t>{});
+	}
+}
+
+TEST(BlackBox, InheritedSignalStatesChangeNothing)
+{
+	// What a parent leaves blocked, pending or ignored reaches the command
+	// through exec.  The usage path blocks SIGPIPE and SIGXFSZ and must
+	// unblock nothing: a pending SIGTERM would end it.
+	const struct {
+		Signals signals;
+		const char *name;
+	} states[] = {
+	    {Signals::term_pending, "SIGTERM blocked and pending"},
+	    {Signals::all_blocked, "every signal blocked, SIGTERM pending"},
+	    {Signals::pipe_ignored, "SIGPIPE ignored"},
+	    {Signals::xfsz_blocked, "SIGXFSZ blocked"},
+	    {Signals::xfsz_ignored, "SIGXFSZ ignored"},
+	};
+	for (const auto &state : states) {
+		SCOPED_TRACE(state.name);
+		for (const auto &c : cases_for('p')) {
+			SCOPED_TRACE(c.describe());
+			auto outcome = run(command, c.words,
+					   {.err = Stream::records, .signals = state.signals});
+			expect_outcome(outcome, c.status, c.usage);
+			EXPECT_EQ(outcome.records.size(), c.usage ? 1u : 0u);
+			// Where the write fails: only the usage path writes.
+			if (!c.usage)
+				continue;
+			for (const auto &stream : unwritable) {
+				SCOPED_TRACE(std::string("standard error ") + stream.name);
+				outcome = run(command, c.words,
+					      {.err = stream.err, .signals = state.signals});
+				expect_outcome(outcome, 127, false);
+			}
+		}
+	}
+}
+
+#if defined(ZETNUM_SYSCALLS_NO_LIBC) || defined(ZETNUM_SYSCALLS_GLIBC)
+// Kills the command at any system call that `syscalls` does not let
+// through: its outcome is then SIGSYS.
+Outcome run_held_to(const std::vector<std::string> &words, const Syscalls &syscalls)
+{
+	return run(command, words, {.err = Stream::records, .syscalls = &syscalls});
+}
+
+TEST(BlackBox, FilterKillsACallItDoesNotLetThrough)
+{
+	// What the rows below rest on: the filter is in force after exec.
+	auto outcome =
+	    run_held_to({"3"}, {.rule = Syscalls::Rule::all_but, .numbers = {SYS_exit_group}});
+	EXPECT_EQ(outcome.signal, SIGSYS);
+	EXPECT_EQ(outcome.records.size(), 0u);
+}
+#endif
+
+#ifdef ZETNUM_SYSCALLS_NO_LIBC
+TEST(BlackBox, NoCLibraryMakesOnlyItsCalls)
+{
+	// With no C library nothing runs before the command: a number is
+	// exit_group alone, the usage text rt_sigprocmask, write and
+	// exit_group.  execve is the call that starts it.
+	const Syscalls number = {.numbers = {SYS_execve, SYS_exit_group}};
+	const Syscalls usage_path = {
+	    .numbers = {SYS_execve, SYS_rt_sigprocmask, SYS_write, SYS_exit_group}};
+	for (const auto &c : cases_for('p')) {
+		SCOPED_TRACE(c.describe());
+		auto outcome = run_held_to(c.words, c.usage ? usage_path : number);
+		expect_outcome(outcome, c.status, c.usage);
+		EXPECT_EQ(outcome.records.size(), c.usage ? 1u : 0u);
+	}
+}
+#endif
+
+#ifdef ZETNUM_SYSCALLS_GLIBC
+TEST(BlackBox, NumberTouchesNoSignalAndWritesNothing)
+{
+	// The C library's static start-up makes calls of its own, none of
+	// them about signals; so on the number path the command makes none
+	// either, and no write.
+	const Syscalls number = {.rule = Syscalls::Rule::all_but,
+				 .numbers = {SYS_rt_sigprocmask, SYS_rt_sigaction, SYS_write}};
+	for (const auto &c : cases_for('p')) {
+		if (c.usage)
+			continue;
+		SCOPED_TRACE(c.describe());
+		auto outcome = run_held_to(c.words, number);
+		expect_outcome(outcome, c.status, false);
+		EXPECT_EQ(outcome.records.size(), 0u);
+	}
+}
+#endif
 
 } // namespace

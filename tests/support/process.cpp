@@ -1,6 +1,8 @@
 #include "process.h"
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -9,9 +11,20 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#if defined(__linux__) && defined(__x86_64__)
+#define ZETNUM_SECCOMP 1
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#endif
 
 extern char **environ;
 
@@ -76,18 +89,194 @@ void open_as(const char *path, int flags, int target, int report)
 	}
 }
 
-// In the child: the streams, the signals and the limit that `err` asks
-// for, then the program.  Only async-signal-safe calls, as after fork()
-// they must be.  A stream that cannot be made, or a failed exec, writes its
-// errno to `report`: a case whose set-up failed must not run as another.
-[[noreturn]] void start(char *const argv[], Stream err, int out, int error, int pipe_end,
-			int report)
+// Two connected SOCK_SEQPACKET sockets, where each write is one record.
+void record_sockets(int ends[2])
+{
+	if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+		throw std::runtime_error("socketpair failed");
+}
+
+// Takes every record queued on `fd` now, without waiting.  The writing end
+// stays open in this process meanwhile, so that an empty record (a write of
+// no bytes) is not taken for the end.
+void take_records(int fd, Outcome &outcome)
+{
+	// Larger than any record a socket's send buffer lets through.
+	static char buffer[1 << 18];
+	for (;;) {
+		iovec part = {buffer, sizeof buffer};
+		msghdr message = {};
+		message.msg_iov = &part;
+		message.msg_iovlen = 1;
+		ssize_t n = recvmsg(fd, &message, MSG_DONTWAIT);
+		if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+			return;
+		if (n < 0)
+			throw std::runtime_error("recvmsg failed");
+		if (message.msg_flags & MSG_TRUNC)
+			throw std::runtime_error("a record larger than the buffer");
+		outcome.records.push_back(static_cast<size_t>(n));
+		outcome.err.append(buffer, static_cast<size_t>(n));
+	}
+}
+
+// Waits for `pid` while it writes records to `fd`: a queue of records holds
+// only a few, and a program that writes more must not wait for a reader
+// that waits for it.  A pidfd, where there is one, wakes the wait when the
+// program ends; without one it looks every 10 ms.
+int wait_taking_records(pid_t pid, int fd, Outcome &outcome)
+{
+#ifdef SYS_pidfd_open
+	int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+	int ended = -1;
+#endif
+	for (;;) {
+		take_records(fd, outcome);
+		int wstatus;
+		pid_t done = waitpid(pid, &wstatus, WNOHANG);
+		if (done == pid) {
+			if (ended >= 0)
+				close(ended);
+			take_records(fd, outcome);
+			return wstatus;
+		}
+		if (done != 0) {
+			if (ended >= 0)
+				close(ended);
+			throw std::runtime_error("waitpid failed");
+		}
+		pollfd ready[] = {{fd, POLLIN, 0}, {ended, POLLIN, 0}};
+		poll(ready, ended >= 0 ? 2 : 1, ended >= 0 ? -1 : 10);
+	}
+}
+
+#ifdef ZETNUM_SECCOMP
+using Program = std::vector<sock_filter>;
+
+// The seccomp program of `syscalls`, for a child whose report pipe is
+// `report`.
+Program filter_program(const Syscalls &syscalls, int report)
+{
+	// The write it lets through must not be one to a standard stream.
+	if (report <= 2)
+		throw std::runtime_error("the report pipe is a standard stream");
+	Program program;
+	auto statement = [&](uint16_t code, uint32_t k) { program.push_back({code, 0, 0, k}); };
+	auto jump = [&](uint16_t code, uint32_t k, uint8_t if_true, uint8_t if_false) {
+		program.push_back({code, if_true, if_false, k});
+	};
+	const uint16_t load = BPF_LD | BPF_W | BPF_ABS, ret = BPF_RET | BPF_K,
+		       equal = BPF_JMP | BPF_JEQ | BPF_K, at_least = BPF_JMP | BPF_JGE | BPF_K;
+	const uint32_t kill = SECCOMP_RET_KILL_PROCESS, allow = SECCOMP_RET_ALLOW;
+
+	// The numbers are x86-64's: a call of another ABI (i386, x32) kills.
+	statement(load, offsetof(seccomp_data, arch));
+	jump(equal, AUDIT_ARCH_X86_64, 1, 0);
+	statement(ret, kill);
+	statement(load, offsetof(seccomp_data, nr));
+	jump(at_least, __X32_SYSCALL_BIT, 0, 1);
+	statement(ret, kill);
+	// write(report, ...): the child's word that exec failed.  (The low
+	// half of the argument, which is all the kernel reads of a descriptor.)
+	jump(equal, SYS_write, 0, 3);
+	statement(load, offsetof(seccomp_data, args));
+	jump(equal, static_cast<uint32_t>(report), 0, 1);
+	statement(ret, allow);
+	statement(load, offsetof(seccomp_data, nr));
+
+	bool only = syscalls.rule == Syscalls::Rule::only;
+	for (int number : syscalls.numbers) {
+		jump(equal, static_cast<uint32_t>(number), 0, 1);
+		statement(ret, only ? allow : kill);
+	}
+	statement(ret, only ? kill : allow);
+	return program;
+}
+
+// In the child: the filter, the last thing before exec.
+void install(const Program *program, int report)
+{
+	if (!program)
+		return;
+	sock_fprog filter = {static_cast<unsigned short>(program->size()),
+			     const_cast<sock_filter *>(program->data())};
+	if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+	    syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) != 0)
+		fail(report);
+}
+#else
+using Program = int;
+
+[[noreturn]] Program filter_program(const Syscalls &, int)
+{
+	throw std::runtime_error("no seccomp filter here: only on x86-64 Linux");
+}
+
+void install(const Program *, int)
+{
+}
+#endif
+
+// In the child: the signal state that `signals` asks for, on a clean one.
+void inherit(Signals signals, int report)
+{
+	sigset_t blocked;
+	sigemptyset(&blocked);
+	int ignored = 0;
+	switch (signals) {
+	case Signals::clean:
+		return;
+	case Signals::term_pending:
+		sigaddset(&blocked, SIGTERM);
+		break;
+	case Signals::all_blocked:
+		sigfillset(&blocked);
+		break;
+	case Signals::pipe_ignored:
+		ignored = SIGPIPE;
+		break;
+	case Signals::xfsz_blocked:
+		sigaddset(&blocked, SIGXFSZ);
+		break;
+	case Signals::xfsz_ignored:
+		ignored = SIGXFSZ;
+		break;
+	}
+	if (sigprocmask(SIG_BLOCK, &blocked, nullptr) != 0)
+		fail(report);
+	if (ignored && signal(ignored, SIG_IGN) == SIG_ERR)
+		fail(report);
+	if (sigismember(&blocked, SIGTERM)) {
+		// Blocked, it stays pending through exec.
+		if (kill(getpid(), SIGTERM) != 0)
+			fail(report);
+		sigset_t pending;
+		if (sigpending(&pending) != 0)
+			fail(report);
+		if (!sigismember(&pending, SIGTERM)) {
+			errno = ESRCH;
+			fail(report);
+		}
+	}
+}
+
+// In the child: the streams, the signals and the limit that `start` asks
+// for, then the filter and the program.  Only async-signal-safe calls, as
+// after fork() they must be.  A stream that cannot be made, or a failed
+// exec, writes its errno to `report`: a case whose set-up failed must not
+// run as another.
+[[noreturn]] void start_child(char *const argv[], const Start &start, const Program *program,
+			      int out, int error, int pipe_end, int report)
 {
 	open_as("/dev/null", O_RDONLY, 0, report);
 	move(out, 1, report);
-	switch (err) {
+	switch (start.err) {
 	case Stream::captured:
 		move(error, 2, report);
+		break;
+	case Stream::records:
+		move(pipe_end, 2, report);
 		break;
 	case Stream::closed:
 		close(2);
@@ -112,13 +301,16 @@ void open_as(const char *path, int flags, int target, int report)
 		break;
 	}
 
-	// Whatever this process does with signals, the command starts clean.
+	// Whatever this process does with signals, the command starts clean,
+	// and then in the state asked for.
 	sigset_t none;
 	sigemptyset(&none);
 	sigprocmask(SIG_SETMASK, &none, nullptr);
 	signal(SIGPIPE, SIG_DFL);
 	signal(SIGXFSZ, SIG_DFL);
+	inherit(start.signals, report);
 
+	install(program, report);
 	execve(argv[0], argv, environ);
 	fail(report);
 }
@@ -126,10 +318,29 @@ void open_as(const char *path, int flags, int target, int report)
 } // namespace
 
 Outcome run(const std::vector<std::string> &command, const std::vector<std::string> &args,
-	    Stream err)
+	    const Start &start)
 {
 	File out = temporary(), error = temporary();
-	int pipe_end = err == Stream::broken_pipe ? broken_pipe() : -1;
+	// The other end of standard error, where there is one: the records'
+	// socket, which stays open here until they are taken.
+	int other_end = -1, pipe_end = -1;
+	if (start.err == Stream::broken_pipe) {
+		pipe_end = broken_pipe();
+	} else if (start.err == Stream::records) {
+		int ends[2];
+		record_sockets(ends);
+		other_end = ends[0];
+		pipe_end = ends[1];
+	}
+	struct Ends {
+		int fds[2];
+		~Ends()
+		{
+			for (int fd : fds)
+				if (fd >= 0)
+					close(fd);
+		}
+	} ends = {{other_end, pipe_end}};
 
 	std::vector<char *> argv;
 	for (const auto &word : command)
@@ -142,13 +353,27 @@ Outcome run(const std::vector<std::string> &command, const std::vector<std::stri
 	int report[2];
 	if (pipe2(report, O_CLOEXEC) != 0)
 		throw std::runtime_error("pipe failed");
+	// Made here: the child may only make async-signal-safe calls.
+	std::unique_ptr<Program> program;
+	if (start.syscalls) {
+		try {
+			program =
+			    std::make_unique<Program>(filter_program(*start.syscalls, report[1]));
+		} catch (...) {
+			close(report[0]);
+			close(report[1]);
+			throw;
+		}
+	}
 	pid_t pid = fork();
 	if (pid == 0)
-		start(argv.data(), err, fileno(out.get()), fileno(error.get()), pipe_end,
-		      report[1]);
+		start_child(argv.data(), start, program.get(), fileno(out.get()),
+			    fileno(error.get()), pipe_end, report[1]);
 	close(report[1]);
-	if (pipe_end >= 0)
+	if (start.err == Stream::broken_pipe) {
 		close(pipe_end);
+		ends.fds[1] = -1;
+	}
 	if (pid < 0) {
 		close(report[0]);
 		throw std::runtime_error("fork failed");
@@ -156,19 +381,23 @@ Outcome run(const std::vector<std::string> &command, const std::vector<std::stri
 	int failure = 0;
 	bool started = read(report[0], &failure, sizeof failure) == 0;
 	close(report[0]);
+	Outcome outcome;
 	int wstatus;
-	if (waitpid(pid, &wstatus, 0) != pid)
+	if (start.err == Stream::records) {
+		wstatus = wait_taking_records(pid, other_end, outcome);
+	} else if (waitpid(pid, &wstatus, 0) != pid) {
 		throw std::runtime_error("waitpid failed");
+	}
 	if (!started)
 		throw std::runtime_error(std::string("cannot start ") + argv[0] + ": " +
 					 std::strerror(failure));
 
-	Outcome outcome;
 	if (WIFEXITED(wstatus))
 		outcome.status = WEXITSTATUS(wstatus);
 	else if (WIFSIGNALED(wstatus))
 		outcome.signal = WTERMSIG(wstatus);
 	outcome.out = contents(out.get());
-	outcome.err = contents(error.get());
+	if (start.err != Stream::records)
+		outcome.err = contents(error.get());
 	return outcome;
 }
