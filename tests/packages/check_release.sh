@@ -29,10 +29,12 @@ fi
 grep -q 'uncommitted changes' "$log" && grep -q 'src/zetnum.cpp' "$log" ||
 	fail "the refusal does not name the changed file:
 $(tail -n 20 "$log")"
-# Nor does any package get made alone.
-for target in package_freedos package_deb package_windows package_deb_arm64; do
+# Nor does any package get made alone, nor, in this tree, any program
+# cross-built: those are for the packages.
+for target in package_freedos package_deb package_windows package_deb_arm64 \
+	zetnum_windows zetnum_aarch64; do
 	if cmake --build "$tree" --target $target >"$log" 2>&1; then
-		fail "the release tree's $target packaged uncommitted changes"
+		fail "the release tree's $target built uncommitted changes"
 	fi
 	grep -q 'uncommitted changes' "$log" && grep -q 'src/zetnum.cpp' "$log" ||
 		fail "$target's refusal does not name the changed file:
