@@ -3,6 +3,9 @@
 # the packages carries it, so that one commit makes the same packages at any
 # time.  It is
 #   - ZETNUM_SOURCE_DATE_EPOCH, in a tree that another builds inside it;
+#   - the SOURCE_DATE_EPOCH that the COMMIT.TXT named by ZETNUM_REBUILD
+#     records: the release packages made again from their SOURCES.ZIP, in a
+#     repository of its own whose commit is not the release's;
 #   - SOURCE_DATE_EPOCH, when the environment sets it (the reproducible-builds
 #     convention);
 #   - else the time of the commit checked out, in a git checkout;
@@ -46,10 +49,25 @@ function(zetnum_commit_time out)
 	set(${out} ${time} PARENT_SCOPE)
 endfunction()
 
+set(ZETNUM_REBUILD "" CACHE FILEPATH
+	"The COMMIT.TXT of release packages to make again from their SOURCES.ZIP (tools/package COMMIT.TXT)")
+
 function(zetnum_source_date)
 	if(DEFINED ZETNUM_SOURCE_DATE_EPOCH)
 		set(epoch ${ZETNUM_SOURCE_DATE_EPOCH})
 		set(from "the tree this one is inside")
+	elseif(ZETNUM_REBUILD)
+		if(NOT EXISTS ${ZETNUM_REBUILD})
+			message(FATAL_ERROR " ZETNUM_REBUILD names no file: ${ZETNUM_REBUILD}")
+		endif()
+		set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZETNUM_REBUILD})
+		file(STRINGS ${ZETNUM_REBUILD} epoch REGEX "SOURCE_DATE_EPOCH=[0-9]+")
+		string(REGEX REPLACE ".*SOURCE_DATE_EPOCH=([0-9]+).*" "\\1" epoch "${epoch}")
+		set(from ${ZETNUM_REBUILD})
+		if(DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL epoch)
+			message(FATAL_ERROR " SOURCE_DATE_EPOCH is $ENV{SOURCE_DATE_EPOCH}, but "
+				"${ZETNUM_REBUILD} records ${epoch}: unset it")
+		endif()
 	elseif(DEFINED ENV{SOURCE_DATE_EPOCH})
 		set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 		set(from SOURCE_DATE_EPOCH)

@@ -1,25 +1,29 @@
-# Makes release packages in OUT, those named in PACKAGES (separated by
-# commas):
-#   freedos    ZETNUM.ZIP                  FreeDOS package
+# Makes packages in OUT, those named in PACKAGES (separated by commas):
+#   freedos    FREEDOS                     FreeDOS package
 #   deb        DEB                         Debian package, through CPack:
 #                                          zetnum_<version>_<amd64 or arm64>.deb
 #   windows    zetnum-<version>-win64.zip  Windows zip, all in zetnum-<version>-win64/
 #   deb_arm64  the .deb DEB_ARM64          Arm Debian package, made by a tree of its own
-# Each is made in STAGE, and they go into OUT only when all are made: a run
-# that fails leaves OUT as it was.  With ALL, OUT then holds these packages
-# and nothing else; without, the other packages in OUT stay.  OUT/SHA256SUMS
-# lists every package in OUT.  Every file in the packages is dated EPOCH,
-# the time of the sources.
+# VERSION is the packages' version (packaging/version.cmake); RELEASE says
+# that they are the release packages.  Each is made in STAGE, and they go
+# into OUT only when all are made: a run that fails leaves OUT as it was.
+# With ALL, OUT then holds these packages and nothing else; without, the
+# other files in OUT stay.  OUT/SHA256SUMS lists the packages in OUT that
+# were made of the same sources, at the same time of the sources, as these:
+# RECORD keeps what each run moved into OUT, with what it was made of, and
+# any other file in OUT is left out of SHA256SUMS with a warning that names
+# it.  Every file in the packages is dated EPOCH, the time of the sources.
 #
 # cmake -DSOURCE=<source tree> -DBUILD=<build tree> -DVERSION=<version>
-#       -DOUT=<folder> -DSTAGE=<folder> -DPACKAGES=<package,...> [-DALL=ON]
-#       -DEPOCH=<seconds since 1970>
-#       [-DCOM=<ZETNUM.COM>] [-DEXE=<zetnum.exe>] [-DDEB=<file name CPack gives the .deb>]
+#       -DOUT=<folder> -DSTAGE=<folder> -DRECORD=<file> -DPACKAGES=<package,...> [-DALL=ON]
+#       -DEPOCH=<seconds since 1970> [-DRELEASE=ON] [-DREBUILD=<COMMIT.TXT>]
+#       [-DCOM=<ZETNUM.COM>] [-DFREEDOS=<zip name>] [-DEXE=<zetnum.exe>]
+#       [-DDEB=<file name CPack gives the .deb>] [-DCPACK_CONFIG=<CPackConfig.cmake>]
 #       [-DDEB_ARM64=<.deb>] [-DREQUIRE_CLEAN=ON] -P make_packages.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var SOURCE BUILD VERSION OUT STAGE PACKAGES EPOCH)
+foreach(var SOURCE BUILD VERSION OUT STAGE RECORD PACKAGES EPOCH)
 	if(NOT DEFINED ${var})
 		message(FATAL_ERROR "make_packages.cmake needs -D${var}=...")
 	endif()
@@ -36,6 +40,9 @@ endif()
 # input, and what it means when the tree has none.  (A message that starts
 # with a space stays on one line.)
 set(needs freedos:COM windows:EXE deb:DEB deb_arm64:DEB_ARM64)
+if("freedos" IN_LIST packages AND NOT FREEDOS)
+	message(FATAL_ERROR "make_packages.cmake needs -DFREEDOS=<the FreeDOS zip's name>")
+endif()
 set(none_COM "ZETNUM.COM: configure this tree with -DZETNUM_DOS=ON")
 set(none_EXE "zetnum.exe, cross-built here with mingw-w64: install Debian's \
 g++-mingw-w64-x86-64 and configure this tree again")
@@ -79,11 +86,14 @@ function(run)
 	endif()
 endfunction()
 
+set(sources ${CMAKE_CURRENT_LIST_DIR}/sources.cmake)
 # The release path refuses uncommitted changes for every package, not only
-# for the one that holds the sources: before any is made.
+# for the one that holds the sources: before any is made.  (The package
+# targets' first step has refused them already; this is for the script run
+# alone.)
 if(REQUIRE_CLEAN)
-	run(${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DREQUIRE_CLEAN=ON
-		-P ${CMAKE_CURRENT_LIST_DIR}/sources.cmake)
+	run(${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DCHECK=ON -DREQUIRE_CLEAN=ON -DREBUILD=${REBUILD}
+		-P ${sources})
 endif()
 
 # A text file for DOS and Windows: CR LF line ends.
@@ -110,11 +120,12 @@ if("freedos" IN_LIST packages)
 	file(COPY_FILE ${COM} ${stage}/BIN/ZETNUM.COM)
 	dos_text(${BUILD}/packaging/dos/ZETNUM.TXT ${stage}/DOC/ZETNUM/ZETNUM.TXT)
 	dos_text(${SOURCE}/LICENSE ${stage}/DOC/ZETNUM/LICENSE.TXT)
-	run(${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DZIP=${stage}/SOURCE/ZETNUM/SOURCES.ZIP
-		-DNOTE=${STAGE}/COMMIT.TXT -DREQUIRE_CLEAN=${REQUIRE_CLEAN}
-		-P ${CMAKE_CURRENT_LIST_DIR}/sources.cmake)
+	file(MAKE_DIRECTORY ${STAGE}/sources)
+	run(${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DARCHIVE=${stage}/SOURCE/ZETNUM/SOURCES.ZIP
+		-DNOTE=${STAGE}/COMMIT.TXT -DSTAGE=${STAGE}/sources -DEPOCH=${EPOCH} -DVERSION=${VERSION}
+		-DRELEASE=${RELEASE} -DREQUIRE_CLEAN=${REQUIRE_CLEAN} -DREBUILD=${REBUILD} -P ${sources})
 	dos_text(${STAGE}/COMMIT.TXT ${stage}/SOURCE/ZETNUM/COMMIT.TXT)
-	package_zip(${ready}/ZETNUM.ZIP ${stage} ${EPOCH} MSDOS)
+	package_zip(${ready}/${FREEDOS} ${stage} ${EPOCH} MSDOS)
 endif()
 
 # Windows: the program and its documentation, in one folder.
@@ -133,7 +144,7 @@ endif()
 if("deb" IN_LIST packages)
 	set(ENV{SOURCE_DATE_EPOCH} ${EPOCH})
 	run(/bin/sh -c "umask 022 && exec \"$@\"" sh
-		${CMAKE_CPACK_COMMAND} -G DEB --config ${BUILD}/CPackConfig.cmake -B ${STAGE}/debian
+		${CMAKE_CPACK_COMMAND} -G DEB --config ${CPACK_CONFIG} -B ${STAGE}/debian
 		WORKING_DIRECTORY ${BUILD})
 	file(COPY_FILE ${STAGE}/debian/${deb} ${ready}/${deb})
 endif()
@@ -145,21 +156,53 @@ endif()
 # Into place, now that every package is made: a rename each, within one
 # file system.  Package targets built at once (make -j) take turns, so that
 # the last SHA256SUMS written lists what every one of them moved in.
-file(LOCK ${OUT}.lock GUARD PROCESS)
+# What these packages are made of: the commit and any uncommitted changes,
+# the time of the sources and the version.
+run(${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DIDENTITY=${STAGE}/identity -DREBUILD=${REBUILD}
+	-P ${sources})
+file(STRINGS ${STAGE}/identity identity)
+string(APPEND identity ", time ${EPOCH}, version ${VERSION}")
 file(GLOB made RELATIVE ${ready} ${ready}/*)
+# RECORD: a line a package in OUT, "<SHA-256> <name>|<what it was made of>".
+set(record "")
+foreach(file IN LISTS made)
+	file(SHA256 ${ready}/${file} sum)
+	list(APPEND record "${sum} ${file}|${identity}")
+endforeach()
+file(LOCK ${OUT}.lock GUARD PROCESS)
 set(checksums ${CMAKE_CURRENT_LIST_DIR}/checksums.cmake)
 if(ALL)
-	run(${CMAKE_COMMAND} -DFOLDER=${ready} -P ${checksums})
+	file(WRITE ${STAGE}/record "")
+	foreach(line IN LISTS record)
+		file(APPEND ${STAGE}/record "${line}\n")
+	endforeach()
+	run(${CMAKE_COMMAND} -DFOLDER=${ready} -DRECORD=${STAGE}/record -DIDENTITY=${identity}
+		-P ${checksums})
 	if(EXISTS ${OUT})
 		file(RENAME ${OUT} ${STAGE}/replaced)
 	endif()
 	file(RENAME ${ready} ${OUT})
+	file(RENAME ${STAGE}/record ${RECORD})
 else()
 	file(MAKE_DIRECTORY ${OUT})
+	# The record of the packages already there, but for those replaced now.
+	if(EXISTS ${RECORD})
+		file(STRINGS ${RECORD} kept)
+		foreach(line IN LISTS kept)
+			if(line MATCHES "^[0-9a-f]+ ([^|]+)\\|" AND NOT CMAKE_MATCH_1 IN_LIST made)
+				list(APPEND record "${line}")
+			endif()
+		endforeach()
+	endif()
+	file(WRITE ${RECORD}.new "")
+	foreach(line IN LISTS record)
+		file(APPEND ${RECORD}.new "${line}\n")
+	endforeach()
 	foreach(file IN LISTS made)
 		file(RENAME ${ready}/${file} ${OUT}/${file})
 	endforeach()
-	run(${CMAKE_COMMAND} -DFOLDER=${OUT} -P ${checksums})
+	file(RENAME ${RECORD}.new ${RECORD})
+	run(${CMAKE_COMMAND} -DFOLDER=${OUT} -DRECORD=${RECORD} -DIDENTITY=${identity} -P ${checksums})
 endif()
 
 message(STATUS "packages in ${OUT}:")

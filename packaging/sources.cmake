@@ -1,28 +1,57 @@
-# The source archive of the release packages: what git tracks at the commit
-# that is checked out, and a note saying which commit that is.
+# The sources of the release packages: what git tracks at the commit that is
+# checked out, as a zip, and a note saying which commit that is, at what
+# time, and how to make the packages again from it.
 #
-# cmake -DSOURCE=<git checkout> -DZIP=<zip to write> -DNOTE=<note to write>
-#       [-DREQUIRE_CLEAN=ON] -P sources.cmake
-# cmake -DSOURCE=<git checkout> -DREQUIRE_CLEAN=ON -P sources.cmake
-#       only refuses, as below: for the packages that hold no sources.
+# cmake -DSOURCE=<git checkout> -DCHECK=ON [-DREQUIRE_CLEAN=ON] [-DREBUILD=<COMMIT.TXT>]
+#       -P sources.cmake
+#   only refuses, as below: the first step of the package targets.
+# cmake -DSOURCE=<git checkout> -DIDENTITY=<file> [-DREBUILD=<COMMIT.TXT>] -P sources.cmake
+#   writes what the packages are made of, in one line: the commit, and the
+#   uncommitted changes, if any; or that the sources are no checkout.
+# cmake -DSOURCE=<git checkout> -DARCHIVE=<zip to write> -DNOTE=<note to write>
+#       -DSTAGE=<empty folder> -DEPOCH=<seconds> -DVERSION=<package version>
+#       [-DRELEASE=ON] [-DREQUIRE_CLEAN=ON] [-DREBUILD=<COMMIT.TXT>] -P sources.cmake
 #
-# Untracked and ignored files are never in the archive.  When tracked files
-# have uncommitted changes, REQUIRE_CLEAN (the release path) refuses; else
-# the note says that the programs beside the archive were built from them.
+# The zip is made from the files of the commit's tree, not from the commit:
+# by name, dated EPOCH, 0644 or 0755 as git has them, no folder entries.  So
+# the same files make the same zip in any repository, and an unpacked
+# SOURCES.ZIP made a repository of its own (git init) makes it again.  Such
+# a repository's commit is not the release's: REBUILD names the COMMIT.TXT
+# of the release, and the note is then that one's, once the tree of the
+# checkout is found to be the tree it records.
+#
+# Untracked and ignored files are never in the zip.  When tracked files have
+# uncommitted changes, REQUIRE_CLEAN (the release path) refuses; else the
+# note says that the programs beside the zip were built from them.
 
-set(needed SOURCE ZIP NOTE)
-if(REQUIRE_CLEAN AND NOT DEFINED ZIP AND NOT DEFINED NOTE)
-	set(needed SOURCE)
-endif()
-foreach(var IN LISTS needed)
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var SOURCE)
 	if(NOT DEFINED ${var})
 		message(FATAL_ERROR "sources.cmake needs -D${var}=...")
 	endif()
 endforeach()
+if(DEFINED ARCHIVE)
+	foreach(var NOTE STAGE EPOCH VERSION)
+		if(NOT DEFINED ${var})
+			message(FATAL_ERROR "sources.cmake needs -D${var}=...")
+		endif()
+	endforeach()
+endif()
+
+# The commands that make a folder of these sources a checkout, and the
+# release packages again; COMMIT.TXT and BUILDING.md give the same.
+set(import "git init -q && git add -A && git -c user.name=rebuild -c user.email=rebuild@example.org commit -q -m import")
+# (Lines that start with a space are printed as they are.)
+string(CONCAT advice "make it one first, in the folder of the sources:\n"
+	"    ${import}\n"
+	"and to make the release packages of a SOURCES.ZIP again, unpacked into a folder beside its "
+	"COMMIT.TXT, as COMMIT.TXT says, then:\n"
+	"    tools/package ../COMMIT.TXT")
 
 find_program(GIT git)
 if(NOT GIT)
-	message(FATAL_ERROR "the source archive is made with git, and there is no git")
+	message(FATAL_ERROR " The package of the sources needs git: install Debian's git")
 endif()
 
 function(git out)
@@ -38,42 +67,111 @@ endfunction()
 # The source tree must be the top of a checkout, not a folder inside another.
 execute_process(COMMAND ${GIT} -C ${SOURCE} rev-parse --show-toplevel
 	OUTPUT_VARIABLE top RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE
-	ERROR_VARIABLE error)
+	ERROR_QUIET)
 file(REAL_PATH ${SOURCE} source)
 if(NOT failed)
 	file(REAL_PATH ${top} top)
 endif()
 if(failed OR NOT top STREQUAL source)
-	message(FATAL_ERROR "${SOURCE} is not a git checkout: the source archive holds what "
-		"git tracks at a commit, so make the packages in a clone of the repository. ${error}")
+	if(DEFINED IDENTITY)
+		file(WRITE ${IDENTITY} "no git checkout\n")
+		return()
+	endif()
+	message(FATAL_ERROR "${SOURCE} is not a git checkout, and the package of the sources holds "
+		"what git tracks at a commit: ${advice}")
 endif()
 
 git(commit rev-parse --verify HEAD^{commit})
+git(tree rev-parse --verify HEAD^{tree})
 git(changed status --porcelain --untracked-files=no)
 if(changed AND REQUIRE_CLEAN)
 	message(FATAL_ERROR "tracked files have uncommitted changes:\n${changed}\n"
 		"The release packages are made from a commit: commit or stash these first.")
 endif()
-if(NOT DEFINED ZIP)
+# Made again from the files of a release: of that release's commit.
+if(REBUILD)
+	file(STRINGS ${REBUILD} lines)
+	set(release_commit "")
+	set(release_tree "")
+	foreach(line IN LISTS lines)
+		if(line MATCHES "^ *commit +([0-9a-f]+)")
+			set(release_commit ${CMAKE_MATCH_1})
+		elseif(line MATCHES "^ *tree +([0-9a-f]+)")
+			set(release_tree ${CMAKE_MATCH_1})
+		endif()
+	endforeach()
+	if(NOT release_commit OR NOT release_tree)
+		message(FATAL_ERROR "${REBUILD} names no commit and tree")
+	endif()
+	if(NOT tree STREQUAL release_tree)
+		message(FATAL_ERROR "The files of ${SOURCE} are not those of the release that ${REBUILD} "
+			"names: git's tree of them is ${tree}, not ${release_tree}")
+	endif()
+	set(commit ${release_commit})
+endif()
+
+if(DEFINED IDENTITY)
+	set(identity "commit ${commit}")
+	if(changed)
+		git(diff diff --binary HEAD)
+		string(SHA256 diff "${diff}")
+		string(APPEND identity " with changes ${diff}")
+	endif()
+	file(WRITE ${IDENTITY} "${identity}\n")
+endif()
+if(NOT DEFINED ARCHIVE)
 	return()
 endif()
 
-file(REMOVE ${ZIP})
-# git dates every entry with the commit's time, in DOS times, which are
-# local: in UTC they are the same everywhere.  What a user's settings would
-# change in the files git writes is set back to git's defaults.
-set(ENV{TZ} UTC)
+# The files of the tree, as git writes them with its own settings, not a
+# user's (line ends, attributes), and which of them are programs.
+set(tar ${STAGE}/sources.tar)
+set(files ${STAGE}/files)
+file(REMOVE_RECURSE ${files})
+file(MAKE_DIRECTORY ${files})
 git(ignored -c core.autocrlf=false -c core.eol=lf -c core.attributesFile=/dev/null
-	-c core.bigFileThreshold=512m archive --format=zip -9 -o ${ZIP} ${commit})
+	-c core.bigFileThreshold=512m archive --format=tar -o ${tar} ${tree})
+file(ARCHIVE_EXTRACT INPUT ${tar} DESTINATION ${files})
+file(REMOVE ${tar})
+git(listing ls-tree -r --full-tree ${tree})
+string(REPLACE "\n" ";" listing "${listing}")
+set(programs "")
+foreach(entry IN LISTS listing)
+	if(entry MATCHES "^100755 blob [0-9a-f]+\t(.*)$")
+		list(APPEND programs "${CMAKE_MATCH_1}")
+	elseif(NOT entry MATCHES "^100644 blob ")
+		message(FATAL_ERROR "The sources hold what a zip of files cannot: ${entry}")
+	endif()
+endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/zip.cmake)
+package_zip(${ARCHIVE} ${files} ${EPOCH} PROGRAMS ${programs})
 
-# Text enough around the commit id that zip deflates the note, as it does
-# every other entry of the FreeDOS package.
-string(CONCAT note "SOURCES.ZIP holds the files of ZETNUM's git repository at commit\n${commit},\n"
-	"the commit that the programs in this package were built from. Its\n"
-	"README.md says how to build them and run their tests; the package tests\n"
-	"need a git checkout: git init -q && git add -A && git commit -qm import\n")
+set(ENV{SOURCE_DATE_EPOCH} ${EPOCH})
+string(TIMESTAMP time "%Y-%m-%d %H:%M:%S UTC" UTC)
+string(CONCAT note "SOURCES.ZIP holds the files of ZETNUM's git repository at\n"
+	"    commit ${commit}\n"
+	"    tree   ${tree}\n"
+	"the commit that the programs in this package were built from. Every\n"
+	"file in the packages carries its time, SOURCE_DATE_EPOCH=${EPOCH}\n"
+	"(${time}).\n")
+if(NOT RELEASE)
+	string(APPEND note "\nNOT A RELEASE: these packages, of version ${VERSION}, were made by a tree\n"
+		"other than the release tree. The commands below make the release\n"
+		"packages of this commit.\n")
+endif()
 if(changed)
 	string(APPEND note "\nNOT A RELEASE: the programs in this package were built with uncommitted\n"
 		"changes to these files:\n${changed}\n")
 endif()
+string(APPEND note "\nThe release packages of this commit, the same bytes, on Debian 12 with\n"
+	"the package versions of its BUILDING.md: in a clone of the repository,\n\n"
+	"    git checkout ${commit}\n"
+	"    SOURCE_DATE_EPOCH=${EPOCH} tools/package\n\n"
+	"or from SOURCES.ZIP alone, in the folder of SOURCES.ZIP and COMMIT.TXT:\n\n"
+	"    mkdir zetnum && cd zetnum && unzip -q ../SOURCES.ZIP\n"
+	"    ${import}\n"
+	"    tools/package ../COMMIT.TXT\n\n"
+	"Either way they are in build/release/packages, with SHA256SUMS. With\n"
+	"COMMIT.TXT, tools/package takes the commit and its time from it, and\n"
+	"refuses files whose git tree is not the one above.\n")
 file(WRITE ${NOTE} "${note}")

@@ -32,11 +32,16 @@ about "$work/DOC/ZETNUM/ZETNUM.TXT" ZETNUM.COM zetnum.exe cmd.exe Windows
 
 sources=$work/SOURCE/ZETNUM/SOURCES.ZIP
 unzip -tq "$sources" >/dev/null || fail "SOURCES.ZIP is broken"
-commit=$(grep -o -E '\b[0-9a-f]{40}\b' "$work/SOURCE/ZETNUM/COMMIT.TXT")
+note=$(tr -d '\r' <"$work/SOURCE/ZETNUM/COMMIT.TXT")
+commit=$(echo "$note" | sed -n 's/^ *commit \([0-9a-f]\{40\}\)$/\1/p')
+tree=$(echo "$note" | sed -n 's/^ *tree *\([0-9a-f]\{40\}\)$/\1/p')
+echo "$note" | grep -q -E 'SOURCE_DATE_EPOCH=[0-9]+' || fail "COMMIT.TXT records no SOURCE_DATE_EPOCH"
 if git -C "$source" cat-file -e "$commit^{commit}" 2>/dev/null; then
 	[ "$(unzip -Z1 "$sources" | grep -v '/$' | LC_ALL=C sort)" = \
 		"$(git -C "$source" ls-tree -r --name-only "$commit" | LC_ALL=C sort)" ] ||
 		fail "SOURCES.ZIP does not hold the files of commit $commit"
+	[ "$tree" = "$(git -C "$source" rev-parse "$commit^{tree}")" ] ||
+		fail "COMMIT.TXT's tree $tree is not that of commit $commit"
 else
 	fail "COMMIT.TXT names no commit of $source: $commit"
 fi

@@ -1,7 +1,11 @@
 #!/bin/sh
 # The source archive, made from a small repository: only what git tracks at
 # the commit, never untracked or ignored files, a note of the commit, and a
-# clear refusal of uncommitted changes on the release path.
+# clear refusal of uncommitted changes on the release path.  Unpacked and
+# made a repository of its own as the note says, it makes the same archive
+# and note again, given the note; and refuses, given the note, files that
+# are not the commit's.  The refusal of sources that are no checkout gives
+# the note's commands.
 # Usage: check_sources.sh sources.cmake CMAKE
 set -u
 script=$1 cmake=$2
@@ -10,16 +14,18 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 repo=$work/repo zip=$work/SOURCES.ZIP note=$work/COMMIT.TXT log=$work/log
 
-# archive FOLDER [REQUIRE_CLEAN]: makes the archive, its output in $log.
+# archive FOLDER [REQUIRE_CLEAN [REBUILD]]: makes the archive, its output in $log.
 archive() {
-	rm -f "$zip" "$note"
-	"$cmake" -DSOURCE="$1" -DZIP="$zip" -DNOTE="$note" -DREQUIRE_CLEAN="${2-OFF}" \
-		-P "$script" >"$log" 2>&1
+	rm -rf "$zip" "$note" "$work/stage" && mkdir "$work/stage"
+	"$cmake" -DSOURCE="$1" -DARCHIVE="$zip" -DNOTE="$note" -DSTAGE="$work/stage" \
+		-DEPOCH=1000000000 -DVERSION=1.0 -DRELEASE=ON -DREQUIRE_CLEAN="${2-OFF}" \
+		-DREBUILD="${3-}" -P "$script" >"$log" 2>&1
 }
 archived() { unzip -Z1 "$zip" | grep -v '/$' | LC_ALL=C sort | tr '\n' ' '; }
 
 mkdir -p "$repo/.ci" "$repo/src" "$repo/tests"
 echo 'echo ci' >"$repo/.ci/run"
+chmod 755 "$repo/.ci/run"
 echo core >"$repo/.gitignore"
 echo 'int a;' >"$repo/src/a.cpp"
 git -C "$repo" init -q &&
@@ -35,6 +41,25 @@ archive "$repo" ON || fail "a clean checkout with untracked and ignored files: $
 [ "$(archived)" = ".ci/run .gitignore src/a.cpp " ] || fail "archived: $(archived)"
 grep -q "$commit" "$note" || fail "the note does not name commit $commit"
 grep -q 'NOT A RELEASE' "$note" && fail "a clean checkout's note says it is not a release"
+[ "$(unzip -Z "$zip" .ci/run | cut -c 1-10)" = -rwxr-xr-x ] || fail "the program .ci/run: $(unzip -Z "$zip" .ci/run)"
+
+# The archive unpacked and made a repository as the note says, at once
+# and with a file changed.
+mv "$zip" "$work/release.zip" && mv "$note" "$work/release.txt" || fail "keeping the archive"
+import=$(sed -n 's/^    \(git init .*\)$/\1/p' "$work/release.txt")
+[ -n "$import" ] || fail "the note gives no commands to make a repository: $(cat "$work/release.txt")"
+mkdir "$work/unpacked" && unzip -q "$work/release.zip" -d "$work/unpacked" &&
+	(cd "$work/unpacked" && eval "$import") || fail "the note's commands: $import"
+archive "$work/unpacked" ON "$work/release.txt" || fail "made again: $(cat "$log")"
+cmp -s "$zip" "$work/release.zip" || fail "made again, the archive differs"
+cmp -s "$note" "$work/release.txt" || fail "made again, the note differs: $(diff "$work/release.txt" "$note")"
+echo 'int c;' >"$work/unpacked/src/a.cpp"
+git -C "$work/unpacked" -c user.name=test -c user.email=test@example.org commit -q -a -m changed
+if archive "$work/unpacked" ON "$work/release.txt"; then
+	fail "files of another tree were archived as the note's commit"
+else
+	grep -q 'are not those of the release' "$log" || fail "the refusal of another tree: $(cat "$log")"
+fi
 
 # A tracked file changed: refused on the release path, else the commit's
 # content archived and the change noted.
@@ -56,7 +81,8 @@ for folder in "$repo/src" "$work/plain"; do
 	if archive "$folder"; then
 		fail "$folder is archived"
 	else
-		grep -q 'is not a git checkout' "$log" || fail "$folder: $(cat "$log")"
+		grep -q 'is not a git checkout' "$log" && grep -q -F "$import" "$log" ||
+			fail "$folder: $(cat "$log")"
 	fi
 done
 

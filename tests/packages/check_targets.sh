@@ -1,8 +1,11 @@
 #!/bin/sh
 # The package targets: each alone makes exactly its package and SHA256SUMS
 # in an empty packages folder; run again, it replaces its package and leaves
-# the other files there.  A run that fails, late or early, leaves the folder
-# as it was, down to its files' inodes and times.  The failures are made by
+# the other files there, out of SHA256SUMS, named in a warning: a file that
+# is no package, and a package made with another time of the sources.
+# CPack's own targets make nothing and name the targets to build.  A run
+# that fails, late or early, leaves the folder as it was, down to its
+# files' inodes and times.  The failures are made by
 # running the targets' script with one input made bad: a .deb name that
 # CPack does not make (the last step fails, after the zips are made), a
 # zetnum.exe that is not there (the first check fails), and a
@@ -33,16 +36,43 @@ $found
 and not $package alone with SHA256SUMS"
 done
 
-# The last target again, in a folder with another file.
+# The last target again, in a folder with another file; and, when the tree
+# makes more than one package, with the first target's package as made at
+# another time of the sources.
 echo 'not a package' >"$folder/OLD.TXT"
+others=OLD.TXT
+first_pair=${pairs# }
+first_pair=${first_pair%% *}
+stale=${first_pair#*=}
+if [ "$stale" != "$package" ]; then
+	env -u SOURCE_DATE_EPOCH "$cmake" "$@" -DPACKAGES="$(echo "${first_pair%%=*}" | sed 's/^package_//')" -DEPOCH=1000000000 \
+		-DSTAGE="$stage" -P "$script" >"$log" 2>&1 || fail "$stale of another time: $(tail -n 20 "$log")"
+	others="$others $stale"
+fi
 inode() { ls -i "$folder/$package" | cut -d ' ' -f 1; }
 first=$(inode)
 "$cmake" --build "$tree" --target "$target" >"$log" 2>&1 ||
 	fail "$target again failed: $(tail -n 20 "$log")"
 [ "$(inode)" != "$first" ] || fail "$target again did not replace $package"
 found=$(ls -A "$folder" | LC_ALL=C sort | tr '\n' ' ')
-[ "$found" = "$(printf '%s\n' OLD.TXT "$package" SHA256SUMS | LC_ALL=C sort | tr '\n' ' ')" ] ||
-	fail "$target in a folder with OLD.TXT left: $found"
+[ "$found" = "$(printf '%s\n' $others "$package" SHA256SUMS | LC_ALL=C sort | tr '\n' ' ')" ] ||
+	fail "$target in a folder with $others left: $found"
+[ "$(awk '{ print $2 }' "$folder/SHA256SUMS")" = "$package" ] ||
+	fail "SHA256SUMS lists more than $package, with $others beside it: $(cat "$folder/SHA256SUMS")"
+for other in $others; do
+	grep -q "SHA256SUMS leaves out.*$other" "$log" || fail "no warning names $other: $(tail -n 20 "$log")"
+done
+
+# CPack's own targets: they refuse, name the package targets and make nothing.
+listing() { (cd "$tree" && ls -A . packaging packages) 2>&1; }
+before=$(listing)
+for stock in package package_source; do
+	if "$cmake" --build "$tree" --target $stock >"$log" 2>&1; then
+		fail "$stock did not refuse"
+	fi
+	grep -q "no CPack $stock target: .*$target" "$log" || fail "$stock: $(tail -n 20 "$log")"
+	[ "$(listing)" = "$before" ] || fail "$stock made files: $(listing)"
+done
 
 # The folder as it is: its files with their inodes, sizes, times and sums.
 state() { (cd "$folder" && ls -A -i -l --time-style=full-iso . && sha256sum -- *) 2>&1; }

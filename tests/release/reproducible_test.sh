@@ -5,9 +5,12 @@
 # files dated otherwise, and made in another time zone, umask, locale,
 # number of parallel jobs, with other git settings and, as root, by another
 # user.  Every file of the two packages folders, and every file in the
-# packages, must be the same.  And the comparison must be able to fail: the
-# first clone's packages made again with another SOURCE_DATE_EPOCH differ,
-# every one, while the programs in them stay the same.
+# packages, must be the same.  So must the packages made again from the
+# FreeDOS package's SOURCES.ZIP alone, by the commands its COMMIT.TXT gives.
+# And the comparison must be able to fail: the first clone's packages made
+# again with another SOURCE_DATE_EPOCH differ, every one, while the
+# programs in them stay the same; what differs is shown only when that
+# fails.
 # Usage: reproducible_test.sh SOURCE_TREE
 set -u
 source=${1:?usage: reproducible_test.sh source-tree}
@@ -106,6 +109,22 @@ one=$first/$packages two=$second/$packages
 compare "$one" "$two" >"$log" || fail "the packages of two clones differ:
 $(cat "$log")"
 
+# From SOURCES.ZIP alone, in the folder of the unpacked FreeDOS package's
+# sources: the commands that COMMIT.TXT gives, as they are.
+sources=$work/freedos/SOURCE/ZETNUM
+unzip -q "$one/ZETNUM.ZIP" -d "$work/freedos" || fail "unzip ZETNUM.ZIP"
+commands=$(tr -d '\r' <"$sources/COMMIT.TXT" | sed -n '/from SOURCES.ZIP alone/,/^Either way/s/^    //p')
+[ -n "$commands" ] || fail "COMMIT.TXT gives no commands for SOURCES.ZIP: $(cat "$sources/COMMIT.TXT")"
+start=$(date +%s)
+(cd "$sources" && umask 022 && env -u SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C sh -e -c "$commands") \
+	>"$log" 2>&1 || fail "COMMIT.TXT's commands:
+$commands
+$(tail -n 30 "$log")"
+echo "packages made again from SOURCES.ZIP in $(($(date +%s) - start))s"
+compare "$one" "$sources/zetnum/$packages" >"$log" ||
+	fail "the packages made again from SOURCES.ZIP differ from the release's:
+$(cat "$log")"
+
 # The comparison fails when a variation is left in: the time of the sources,
 # here a day in 2001.
 mv "$one" "$work/kept"
@@ -114,12 +133,17 @@ make_packages "$first" 022 TZ=UTC LC_ALL=C CMAKE_BUILD_PARALLEL_LEVEL=1 SOURCE_D
 if compare "$work/kept" "$one" >"$log"; then
 	fail "packages made with another SOURCE_DATE_EPOCH are reported the same"
 fi
-echo "with another SOURCE_DATE_EPOCH:"
-grep '^differs' "$log"
+# What the comparison said is shown only when it is not what it must be.
+counter=0
 for name in $(ls -A "$work/kept"); do
-	grep -q -x "differs: $name" "$log" || fail "$name is not reported as differing"
+	grep -q -x "differs: $name" "$log" || counter=1
 done
-grep -E '^differs: .*(zetnum\.exe|ZETNUM\.COM|bin/zetnum) ' "$log" &&
-	fail "a program differs with the time of the sources"
+grep -q -E '^differs: .*(zetnum\.exe|ZETNUM\.COM|bin/zetnum) ' "$log" && counter=1
+if [ $counter -eq 0 ]; then
+	echo "another SOURCE_DATE_EPOCH changes all $(ls -A "$work/kept" | wc -l) files of the packages folder, and no program"
+else
+	fail "with another SOURCE_DATE_EPOCH, not every package changed, or a program did:
+$(cat "$log")"
+fi
 
 finish "reproducibility check"
