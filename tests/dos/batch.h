@@ -19,8 +19,7 @@ std::string zetnum_command(const Case &c);
 
 // Lines that run `command` and append "<label> ok", "<label> high" or
 // "<label> low" to the file `results`, as the status is `status`, above it
-// or below it.  `label` is a short word, unique in the batch file: it names
-// the batch file's labels too.
+// or below it.
 std::string check_status(const std::string &command, int status, const std::string &label,
 			 const std::string &results);
 
