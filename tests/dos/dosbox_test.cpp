@@ -2,6 +2,7 @@
 // case table, that checks each status with IF ERRORLEVEL and writes one
 // result line per case.  A DOSBox that did not start, hung or stopped early
 // leaves missing or short results, and that fails the test.
+#include "batch.h"
 #include "cases.h"
 #include "files.h"
 #include "results.h"
@@ -25,40 +26,6 @@ namespace
 
 const fs::path drive = ZETNUM_DOSBOX_DIR;
 
-// A batch file line by line, with the CR LF that DOS expects.
-struct Batch {
-	std::string text;
-	Batch &operator<<(const std::string &line)
-	{
-		text += line + "\r\n";
-		return *this;
-	}
-};
-
-// IF ERRORLEVEL n is true for a status of n or more: one test from above
-// and one from below pin the status down exactly.
-std::string check_case(size_t i, const Case &c)
-{
-	std::string n = std::to_string(i);
-	Batch batch;
-	std::string command = "ZETNUM.COM";
-	if (!c.words.empty()) {
-		command += ' ';
-		command += command_line(c.words);
-	}
-	batch << command;
-	if (c.status < 255)
-		batch << "IF ERRORLEVEL " + std::to_string(c.status + 1) + " GOTO H" + n;
-	batch << "IF NOT ERRORLEVEL " + std::to_string(c.status) + " GOTO L" + n;
-	batch << "ECHO " + n + " ok>>RESULT.TXT"
-	      << "GOTO N" + n;
-	batch << ":H" + n << "ECHO " + n + " high>>RESULT.TXT"
-	      << "GOTO N" + n;
-	batch << ":L" + n << "ECHO " + n + " low>>RESULT.TXT";
-	batch << ":N" + n;
-	return batch.text;
-}
-
 TEST(DosBox, CaseTableInTheDosShell)
 {
 	auto cases = cases_for('d');
@@ -74,7 +41,8 @@ TEST(DosBox, CaseTableInTheDosShell)
 	batch << "ZETNUM.COM 3 >STDOUT1.TXT"
 	      << "ZETNUM.COM >STDOUT2.TXT";
 	for (size_t i = 0; i < cases.size(); i++)
-		batch.text += check_case(i, cases[i]);
+		batch.text += check_status(zetnum_command(cases[i]), cases[i].status,
+					   std::to_string(i), "RESULT.TXT");
 	batch << "ECHO end>>RESULT.TXT";
 	write_file(drive / "RUN.BAT", batch.text);
 
