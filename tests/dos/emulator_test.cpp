@@ -371,6 +371,8 @@ TEST(Emulator, MachineCatchesFaults)
 	     {0x31, 0xc9, 0xf3, 0x2e, 0xa4, 0xb4, 0x4c, 0xcd, 0x21},
 	     Dos::v2,
 	     "segment override"},
+	    // rep imul bl: an 8086 negates the product
+	    {"REP before IMUL", {0xf3, 0xf6, 0xeb, 0xb4, 0x4c, 0xcd, 0x21}, Dos::v2, "REP before"},
 	    // xor ax, ax; mov ds, ax; mov word [90h], 100h; mov ah, 4Ch;
 	    // int 21h: int 24h's vector written directly, not through DOS
 	    {"a write to the interrupt vectors",

@@ -92,7 +92,9 @@ std::string hex(uint64_t value)
 // and AAD with another base than 10 (NEC's V20 and V30 use 10 whatever the
 // byte says), a shift by CL of 32 or more (from the 186 on, the count is
 // taken modulo 32), and a repeated string instruction with a segment
-// override (an interrupt makes an 8088 forget one of the two prefixes).
+// override (an interrupt makes an 8088 forget one of the two prefixes),
+// and REP or REPNE before any other than a string instruction (the 8086
+// takes the prefix to IMUL and IDIV too, and negates the result).
 // Where the opcode is, past the prefixes, and which prefixes there are.
 struct Opcode {
 	uint32_t at = 0;
@@ -128,6 +130,9 @@ const char *not_8086(const uint8_t *bytes, uint32_t size, uint32_t cl)
 		return "AAM or AAD with another base than 10";
 	if ((op == 0xd2 || op == 0xd3) && (cl & 0xff) >= 32)
 		return "a shift by CL of 32 or more";
+	bool string = (op >= 0xa4 && op <= 0xa7) || (op >= 0xaa && op <= 0xaf);
+	if (o.repeat && !string)
+		return "REP before an instruction that is not a string instruction";
 	if (o.repeat && o.segment_prefix)
 		return "a repeated string instruction with a segment override";
 	return nullptr;
