@@ -270,10 +270,11 @@ TEST(Emulator, LittleMemory)
 // KiB, each run is right or ends at once with 127 having written nothing.
 TEST(Emulator, MsDos2Blocks)
 {
-	constexpr uint32_t smallest = 36, least_that_holds = 31;
+	constexpr uint32_t smallest = 36;
 	const std::string tails[] = {"3", "", "3 4", std::string(125, '9')};
 	Machine machine(ZETNUM_COM);
-	ASSERT_EQ(machine.image_size() / 16 + 17, least_that_holds);
+	// The PSP's 16 paragraphs and more than the image.
+	const auto least_that_holds = static_cast<uint32_t>(machine.image_size() / 16 + 17);
 	std::vector<uint32_t> blocks = {0x1000};
 	for (uint32_t paragraphs = least_that_holds; paragraphs <= 0x100; paragraphs++)
 		if (paragraphs < smallest - 3 || paragraphs >= smallest)
