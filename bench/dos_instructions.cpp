@@ -23,16 +23,24 @@ int main(int argc, char **argv)
 		    tail.size() > 24 ? std::to_string(tail.size()) + " digits" : tail;
 		if (shown.empty())
 			shown = "(none)";
-		std::printf("%-24s %12llu %7d%s%s\n", (shown + how).c_str(),
-			    static_cast<unsigned long long>(run.instructions), run.status,
-			    run.fault.empty() ? "" : ("  fault: " + run.fault).c_str(),
-			    run.critical_errors ? "  (int 24h answered)" : "");
+		std::printf(
+		    "%-24s %12llu %7d%s%s\n", (shown + how).c_str(),
+		    static_cast<unsigned long long>(run.instructions), run.status,
+		    run.fault.empty() ? "" : ("  fault: " + run.fault).c_str(),
+		    run.critical_errors
+			? ("  (" + std::to_string(run.critical_errors) + " int 24h calls)").c_str()
+			: "");
 	};
 	for (const auto &tail : tails)
 		row(tail, {}, "");
-	// The usage path on a device that fails: the handler's instructions too.
-	Start failing;
-	failing.standard_error = Stderr::failing;
-	row("", failing, ", device fails");
+	// The usage path on a device that fails: the handler's instructions too,
+	// once a byte on DOS 2, once from DOS 3.1 on.
+	for (auto [dos, how] :
+	     {std::pair{Dos::v2, ", off line, DOS 2"}, {Dos::v3, ", off line, DOS 3.1"}}) {
+		Start failing;
+		failing.dos = dos;
+		failing.standard_error = Stderr::failing;
+		row("", failing, how);
+	}
 	return 0;
 }

@@ -25,15 +25,22 @@
 /*
  * What DOS calls when a device fails during a call, from inside it, and
  * the handler's answers: 0 ignore (DOS 2 on), 1 retry, 2 abort (the program
- * ends through DOS), 3 fail the call (DOS 3.1 on).
+ * ends through DOS), 3 fail the call (DOS 3.1 on).  From DOS 3.1 on, AH
+ * bits 3, 4 and 5 say which of fail, retry and ignore DOS allows; MS-DOS
+ * 2.0 never sets bit 3.
  */
 #define CRITICAL_ERROR_INT 0x24
 #define CRITICAL_IGNORE 0
+#define CRITICAL_FAIL 3
+#define CRITICAL_FAIL_ALLOWED 0x08
 
 /* Bytes of a command line. */
 #define TAB 0x09
 #define CR 0x0d
 #define QUOTE 0x22
+
+/* An instruction that the start-up needs as a byte. */
+#define NOP 0x90
 
 	.code16
 	.arch	i8086, nojumps

@@ -44,5 +44,5 @@ SECTIONS
 ASSERT(dos_exit == start_end, "the start-up must run on into dos_exit")
 ASSERT(zetnum_main == args_end, "split_tail must run on into zetnum_main")
 ASSERT(parse_decimal == zetnum_end, "zetnum_main must run on into parse_decimal")
-ASSERT(usage_text >> 8 == ignore_critical_error >> 8,
-	"the usage text and ignore_critical_error must share DH")
+ASSERT(usage_text >> 8 == answer_critical_error >> 8,
+	"the usage text and answer_critical_error must share DH")

@@ -9,34 +9,41 @@
 
 /*
  * What the stack may need below the SP that DOS gave, at its deepest: the
- * usage text's write, int 21h function 40h, on a device that fails.
+ * usage text's write, int 21h function 40h, on FreeDOS's 386 builds.
  *    2  the program's own: the call of split_tail (zetnum_main's usage
  *       path calls nothing; split_tail's push and parse_decimal's call
  *       are never under a DOS call)
  *   24  DOS's frame on the caller's stack during int 21h: the interrupt's
  *       FLAGS, CS and IP, then the caller's AX, BX, CX, DX, SI, DI, BP,
- *       DS and ES, which MS-DOS saves there
- *    6  the critical error: DOS goes back to that stack and raises int 24h
- *       there, whose FLAGS, CS and IP the handler returns through; the
- *       handler itself pushes nothing (int21.S)
- *   36  a hardware interrupt arriving meanwhile, with what its BIOS
- *       handler pushes on the stack it finds: the keyboard's takes the
+ *       DS and ES, which every DOS saves there
+ *   10  FreeDOS's 386 entry under it, with interrupts enabled, before it
+ *       moves to a stack of its own: 6 for the upper halves of EAX, EBX
+ *       and EDX, then 4 for its call of end_dos_crit_sect, which pushes
+ *       AX before int 2Ah
+ *   36  a hardware interrupt arriving there, with what its BIOS handler
+ *       pushes on the stack it finds: the keyboard's takes the
  *       interrupt's 6 bytes, 16 for the eight registers it saves, 6 for
- *       its call of int 15h and 8 for a resident program's hook on that
- * The exit call needs 60 of them (24 and 36), the conversion 40.
+ *       its call of int 15h and 8 for a resident program's hook on that;
+ *       or int 2Ah there and a resident program's hook on it
+ * 72 = 2 + 24 + 10 + 36.  A critical error needs less on every DOS: it
+ * raises int 24h under the frame, whose FLAGS, CS and IP (6) the handler
+ * returns through, and the handler pushes nothing (int21.S), so 2 + 24 +
+ * 6 + 36 = 68 with an interrupt inside the handler.  The exit call needs
+ * 70 (24, 10 and 36), the conversion 40.
  */
-#define STACK_NEED 68
+#define STACK_NEED 72
 
 	.section .text.start, "ax"
 	.globl	_start
 _start:
 	/*
 	 * The image's first byte is a CR, where a command tail that runs to the
-	 * end of the PSP finds its end (args.S).  As an instruction it is
-	 * OR AX, 0, which harms nothing.
+	 * end of the PSP finds its end (args.S).  As an instruction with the
+	 * next two it is OR AX, 90C0h, which harms nothing.  In a block of 32
+	 * paragraphs MS-DOS 2.0 puts SP at FFh and its zero word on that CR:
+	 * then they are ADD AL, AL and NOP, and the check below refuses.
 	 */
-	.byte	CR
-	.word	0
+	.byte	CR, 0xc0, NOP
 
 	cld				/* the string instructions count up */
 

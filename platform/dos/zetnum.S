@@ -32,7 +32,7 @@ zetnum_end:
 	.section .text.usage, "ax"
 usage:
 	mov	$DOS_SET_VECTOR << 8 | CRITICAL_ERROR_INT, %ax
-	mov	$ignore_critical_error, %dx
+	mov	$answer_critical_error, %dx
 	int	$DOS_INT
 	mov	$usage_text_low, %dl	/* DOS keeps DX; DH is the page (dos.ld) */
 	mov	$usage_end - usage_text, %cx

@@ -36,9 +36,20 @@ std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t
 	return a;
 }
 
+// The int 24h calls the usage text's write makes on a failing device: from
+// DOS 3.1 on one, answered fail; on DOS 2 one for a disk and one a byte for
+// a character device, answered ignore.
+int critical_errors(const Start &setup)
+{
+	if (setup.standard_error != Stderr::failing || !dos_facts(setup.dos).handles)
+		return 0;
+	return dos_facts(setup.dos).fail || setup.error.disk ? 1 : static_cast<int>(usage.size());
+}
+
 // Exactly one thing happened: the status, and the usage text in one write
-// on handle 2 or no write at all.  A failing device on it raised one
-// critical error, which the program answered so that DOS went on.
+// on handle 2 or no write at all.  A failing device on it raised as many
+// critical errors as that DOS raises when the answer ends the write at
+// once, or goes on where DOS has no other.
 void expect_trace(const Trace &run, int status, bool with_usage, const Start &setup = {})
 {
 	EXPECT_EQ(run.fault, "");
@@ -51,8 +62,7 @@ void expect_trace(const Trace &run, int status, bool with_usage, const Start &se
 	} else {
 		EXPECT_TRUE(run.writes.empty()) << run.written(1) << run.written(2);
 	}
-	bool raised = with_usage && setup.dos != Dos::v1 && setup.standard_error == Stderr::failing;
-	EXPECT_EQ(run.critical_errors, raised ? 1 : 0);
+	EXPECT_EQ(run.critical_errors, with_usage ? critical_errors(setup) : 0);
 	EXPECT_EQ(run.overwritten, "");
 }
 
@@ -140,15 +150,17 @@ TEST(Emulator, BadCountBytes)
 }
 
 // Every CPU and DOS the image is for: the 8086's and the 286's FLAGS; DOS
-// 1, where 40h writes nothing and 4Ch returns, so int 20h must end it; and
-// a write of the usage text that fails, closed or on a device that fails,
-// which changes no status and prompts for nothing on DOS 2 or 3.1.  Each
-// machine fills memory with other junk.
+// 1, where 40h writes nothing and 4Ch returns, so int 20h must end it;
+// FreeDOS's deeper int 21h entry; and a write of the usage text that
+// fails, closed or on a device that fails, which changes no status and
+// prompts for nothing.  Each machine fills memory with other junk.
 TEST(Emulator, EveryCpuAndDos)
 {
 	const std::pair<Dos, Stderr> systems[] = {
-	    {Dos::v1, Stderr::device},	{Dos::v2, Stderr::device}, {Dos::v2, Stderr::closed},
-	    {Dos::v2, Stderr::failing}, {Dos::v3, Stderr::device}, {Dos::v3, Stderr::failing},
+	    {Dos::v1, Stderr::device},	       {Dos::v2, Stderr::device},
+	    {Dos::v2, Stderr::closed},	       {Dos::v2, Stderr::failing},
+	    {Dos::v3, Stderr::device},	       {Dos::v3, Stderr::failing},
+	    {Dos::freedos386, Stderr::device}, {Dos::freedos386, Stderr::failing},
 	};
 	uint64_t interrupts = 0;
 	for (uint32_t seed : {2u, 3u}) {
@@ -171,22 +183,52 @@ TEST(Emulator, EveryCpuAndDos)
 	EXPECT_GT(interrupts, 0u) << "no hardware interrupt struck";
 }
 
+// Every device error each DOS raises int 24h for, on a cooked character
+// device and on a disk, reading and writing, in a file's data and in the
+// FAT or a directory (where MS-DOS 3.1 does not allow ignore): the status
+// does not change, nothing prompts, the handler's answer neither loops nor
+// ends the program, and from DOS 3.1 on the write makes one int 24h call.
+TEST(Emulator, DeviceErrors)
+{
+	using E = DeviceError;
+	std::vector<DeviceError> errors;
+	for (E::Code code : {E::not_ready, E::out_of_paper, E::write_fault, E::general_failure})
+		errors.push_back({code});
+	for (E::Code code :
+	     {E::write_protect, E::not_ready, E::crc, E::sector_not_found, E::general_failure})
+		for (bool write : {false, true})
+			for (E::Area area : {E::fat, E::directory, E::data})
+				errors.push_back({code, true, write, area});
+	const std::pair<std::string, int> tails[] = {{"", 127}, {"3 4", 127}, {"3", 3}};
+	Machine machine(ZETNUM_COM);
+	for (Dos dos : {Dos::v2, Dos::v3, Dos::freedos386})
+		for (const DeviceError &error : errors)
+			for (const auto &[tail, status] : tails) {
+				Start setup{Cpu::i8086, dos};
+				setup.standard_error = Stderr::failing;
+				setup.error = error;
+				SCOPED_TRACE("tail " + quote(tail) + ", " + describe(setup));
+				expect_trace(machine.run(tail_of(tail), setup), status,
+					     status == 127, setup);
+			}
+}
+
 // DOS gives a .COM program whatever block is free once the file fits, with
 // SP at its end.  At every SP from just past the image to 400h, odd ones
 // too, each run gives the status it gives with all 64 KiB, or it ends at
 // once with 127 and writes nothing; it never touches what is not its own.
 // Above the least SP at which it runs, it always runs, and with 80h bytes
-// of stack it runs.  A run counts only if no frame, DOS's, the int 24h
-// call's or a hardware interrupt's, landed on the image: the stack reserve
-// the start-up checks must hold them all.
+// of stack it runs.  A run counts only if no frame, DOS's, its entry's,
+// the int 24h call's or a hardware interrupt's, landed on the image: the
+// stack reserve the start-up checks must hold them all, on MS-DOS and on
+// FreeDOS's deeper entry.
 TEST(Emulator, LittleMemory)
 {
 	const std::string tails[] = {"3", "", "\"12 34\"", "-1", "3 4", std::string(125, '9')};
 	const std::pair<Dos, Stderr> systems[] = {
-	    {Dos::v1, Stderr::device},
-	    {Dos::v2, Stderr::device},
-	    {Dos::v2, Stderr::failing},
-	    {Dos::v3, Stderr::failing},
+	    {Dos::v1, Stderr::device},	       {Dos::v2, Stderr::device},
+	    {Dos::v2, Stderr::failing},	       {Dos::v3, Stderr::failing},
+	    {Dos::freedos386, Stderr::device}, {Dos::freedos386, Stderr::failing},
 	};
 	Machine machine(ZETNUM_COM);
 	const uint16_t enough = machine.image_end() + 0x80;
@@ -216,6 +258,46 @@ TEST(Emulator, LittleMemory)
 					ASSERT_TRUE(same || refused) << run.describe();
 			}
 		}
+	}
+}
+
+// MS-DOS 2.0's loader puts SP 101h below the block's end and its zero word
+// there, after it read the image in; the far return to the entry and an
+// interrupt may land below.  In a block of 31 or 32 paragraphs SP is in
+// the PSP (the zero word on the image's first byte in 32), in 33 to 35
+// they land on the start-up's code before it runs, which no layout keeps
+// clear.  From 36 paragraphs (576 bytes: README.md) to 4 KiB, and in 64
+// KiB, each run is right or ends at once with 127 having written nothing.
+TEST(Emulator, MsDos2Blocks)
+{
+	constexpr uint32_t smallest = 36;
+	const std::string tails[] = {"3", "", "3 4", std::string(125, '9')};
+	Machine machine(ZETNUM_COM);
+	// The PSP's 16 paragraphs and more than the image.
+	const auto least_that_holds = static_cast<uint32_t>(machine.image_size() / 16 + 17);
+	std::vector<uint32_t> blocks = {0x1000};
+	for (uint32_t paragraphs = least_that_holds; paragraphs <= 0x100; paragraphs++)
+		if (paragraphs < smallest - 3 || paragraphs >= smallest)
+			blocks.push_back(paragraphs);
+	for (const auto &tail : tails) {
+		Trace full = machine.run(tail_of(tail));
+		ASSERT_EQ(full.fault, "");
+		for (Stderr standard_error : {Stderr::device, Stderr::failing})
+			for (uint32_t paragraphs : blocks) {
+				Start setup = Start::loaded(Dos::v2, paragraphs);
+				setup.standard_error = standard_error;
+				SCOPED_TRACE("tail " + quote(tail) + ", " + describe(setup));
+				Trace run = machine.run(tail_of(tail), setup);
+				ASSERT_EQ(run.fault, "") << run.describe();
+				bool same = run.status == full.status &&
+					    run.written(2) == full.written(2) &&
+					    run.overwritten.empty();
+				bool refused = run.status == 127 && run.writes.empty();
+				ASSERT_TRUE(run.exited && (same || refused)) << run.describe();
+				if (paragraphs * 16 - 0x101 >= machine.image_end() + 0x80u) {
+					ASSERT_TRUE(same) << run.describe();
+				}
+			}
 	}
 }
 
@@ -290,6 +372,8 @@ TEST(Emulator, MachineCatchesFaults)
 	     {0x31, 0xc9, 0xf3, 0x2e, 0xa4, 0xb4, 0x4c, 0xcd, 0x21},
 	     Dos::v2,
 	     "segment override"},
+	    // rep imul bl: an 8086 negates the product
+	    {"REP before IMUL", {0xf3, 0xf6, 0xeb, 0xb4, 0x4c, 0xcd, 0x21}, Dos::v2, "REP before"},
 	    // xor ax, ax; mov ds, ax; mov word [90h], 100h; mov ah, 4Ch;
 	    // int 21h: int 24h's vector written directly, not through DOS
 	    {"a write to the interrupt vectors",
@@ -309,8 +393,9 @@ TEST(Emulator, MachineCatchesFaults)
 
 // The machine's DOS on a device that fails: without a handler of the
 // program's own, the default one would prompt; with one, what it answers
-// decides, and only what that DOS takes and goes on with passes.  The
-// image writes a byte to handle 2 and ends with CF as its status.
+// decides, as that DOS takes it, and only what goes on or ends the write
+// passes.  The image writes 3 bytes to handle 2 and ends with CF as its
+// status.
 TEST(Emulator, CriticalErrorAnswers)
 {
 	// The handler set, or not: int 21h made two NOPs.
@@ -318,7 +403,7 @@ TEST(Emulator, CriticalErrorAnswers)
 				   write_and_end = {
 				       0xb4, 0x40,	 // mov ah, 40h
 				       0xbb, 0x02, 0x00, // mov bx, 2
-				       0xb9, 0x01, 0x00, // mov cx, 1
+				       0xb9, 0x03, 0x00, // mov cx, 3
 				       0xba, 0x00, 0x01, // mov dx, 100h
 				       0xcd, 0x21,	 // int 21h
 				       0xb0, 0x00,	 // mov al, 0
@@ -326,45 +411,65 @@ TEST(Emulator, CriticalErrorAnswers)
 				       0xb4, 0x4c,	 // mov ah, 4Ch
 				       0xcd, 0x21,	 // int 21h
 				   };
+	using E = DeviceError;
+	const DeviceError device = {}, disk_data = {E::crc, true, true, E::data},
+			  disk_fat = {E::sector_not_found, true, false, E::fat};
+	const std::vector<uint8_t> ignore = {0xb0, 0x00, 0xcf}, retry = {0xb0, 0x01, 0xcf},
+				   abort = {0xb0, 0x02, 0xcf}, fail = {0xb0, 0x03, 0xcf};
 	const struct {
 		const char *what;
 		std::vector<uint8_t> handler; // at 11Dh
 		Dos dos;
+		DeviceError error;
 		int status;	   // CF after the write, when it passes
+		int calls;	   // and the int 24h calls
 		const char *fault; // or what fails the run
 		std::vector<uint8_t> setup = {0xb8, 0x24, 0x25, // mov ax, 2524h
 					      0xba, 0x1d, 0x01, // mov dx, 11Dh
 					      0xcd, 0x21};	// int 21h
 	} cases[] = {
-	    {"ignore on DOS 2", {0xb0, 0x00, 0xcf}, Dos::v2, 0, ""},
-	    {"ignore on DOS 3.1", {0xb0, 0x00, 0xcf}, Dos::v3, 0, ""},
-	    {"fail on DOS 3.1", {0xb0, 0x03, 0xcf}, Dos::v3, 1, ""},
-	    {"fail on DOS 2", {0xb0, 0x03, 0xcf}, Dos::v2, -1, "DOS 2 does not take"},
-	    {"retry", {0xb0, 0x01, 0xcf}, Dos::v3, -1, "retry"},
-	    {"abort", {0xb0, 0x02, 0xcf}, Dos::v2, -1, "abort"},
-	    {"no such answer", {0xb0, 0x04, 0xcf}, Dos::v3, -1, "DOS 3.1 does not take"},
+	    {"ignore on DOS 2, a byte at a time", ignore, Dos::v2, device, 0, 3, ""},
+	    {"ignore on DOS 2, a disk", ignore, Dos::v2, disk_fat, 0, 1, ""},
+	    {"ignore on DOS 3.1, a byte at a time", ignore, Dos::v3, device, 0, 3, ""},
+	    {"ignore on DOS 3.1, a file's data", ignore, Dos::v3, disk_data, 0, 1, ""},
+	    {"ignore on DOS 3.1 in the FAT, taken as fail", ignore, Dos::v3, disk_fat, 1, 1, ""},
+	    {"ignore on FreeDOS, a byte at a time", ignore, Dos::freedos386, device, 0, 3, ""},
+	    {"fail on DOS 3.1", fail, Dos::v3, device, 1, 1, ""},
+	    {"fail on DOS 3.1 in the FAT", fail, Dos::v3, disk_fat, 1, 1, ""},
+	    {"fail on FreeDOS", fail, Dos::freedos386, disk_data, 1, 1, ""},
+	    {"fail on DOS 2", fail, Dos::v2, device, -1, 0, "does not take"},
+	    {"retry", retry, Dos::v3, device, -1, 0, "try again"},
+	    {"retry on a disk", retry, Dos::v2, disk_data, -1, 0, "try again"},
+	    {"abort", abort, Dos::v2, device, -1, 0, "abort"},
+	    {"abort on DOS 3.1", abort, Dos::v3, disk_fat, -1, 0, "abort"},
+	    {"no such answer", {0xb0, 0x04, 0xcf}, Dos::v3, device, -1, 0, "does not take"},
 	    // mov ah, 30h; int 21h; mov al, 0; iret
 	    {"a DOS call in the handler",
 	     {0xb4, 0x30, 0xcd, 0x21, 0xb0, 0x00, 0xcf},
 	     Dos::v2,
+	     device,
 	     -1,
+	     0,
 	     "int 21h from its int 24h handler"},
 	    // xor dx, dx; mov al, 0; iret
-	    {"DX changed", {0x31, 0xd2, 0xb0, 0x00, 0xcf}, Dos::v2, -1, "changes DX"},
+	    {"DX changed", {0x31, 0xd2, 0xb0, 0x00, 0xcf}, Dos::v2, device, -1, 0, "changes DX"},
 	    // pop ax; pop ax; pop ax; mov al, 0; push ax; push ax; push ax;
 	    // iret: DOS's frame put back wrong, so it returns elsewhere
 	    {"a frame it rewrote",
 	     {0x58, 0x58, 0x58, 0xb0, 0x00, 0x50, 0x50, 0x50, 0xcf},
 	     Dos::v2,
+	     device,
 	     -1,
+	     0,
 	     "outside its image"},
-	    {"no handler", {0xb0, 0x00, 0xcf}, Dos::v2, -1, "would prompt", no_handler},
+	    {"no handler", ignore, Dos::v2, device, -1, 0, "would prompt", no_handler},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.what);
 		Machine machine(image_file(c.setup + write_and_end + c.handler));
 		Start setup{Cpu::i8086, c.dos};
 		setup.standard_error = Stderr::failing;
+		setup.error = c.error;
 		Trace run = machine.run(tail_of(""), setup);
 		if (*c.fault) {
 			EXPECT_NE(run.fault.find(c.fault), std::string::npos) << run.describe();
@@ -372,14 +477,15 @@ TEST(Emulator, CriticalErrorAnswers)
 		}
 		EXPECT_EQ(run.fault, "");
 		EXPECT_EQ(run.status, c.status);
-		EXPECT_EQ(run.critical_errors, 1);
+		EXPECT_EQ(run.critical_errors, c.calls);
 	}
 }
 
 // An NMI may strike the int 24h handler at any of its instructions, under
 // whatever it pushed: with room for DOS's frame, the int 24h call's and one
 // interrupt's, a handler that pushes nothing keeps them off the image, one
-// that pushes a word does not.
+// that pushes a word does not: they land on the 4 bytes after it, which
+// nothing runs.
 TEST(Emulator, InterruptsInTheCriticalErrorHandler)
 {
 	const std::vector<uint8_t> code = {
@@ -403,7 +509,7 @@ TEST(Emulator, InterruptsInTheCriticalErrorHandler)
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.what);
-		Machine machine(image_file(code + c.handler));
+		Machine machine(image_file(code + c.handler + std::vector<uint8_t>(4, 0x90)));
 		auto sp = static_cast<uint16_t>(machine.image_end() + 24 + 6 + 36);
 		Start setup{Cpu::i8086, Dos::v2, sp};
 		setup.standard_error = Stderr::failing;
@@ -462,9 +568,10 @@ TEST(Emulator, UndefinedFlags)
 	}
 }
 
-// Hardware interrupts strike inside int 21h too, under DOS's frame: a
-// program that leaves room for DOS's frame alone sees the text it writes,
-// at its image's end, overwritten before DOS reads it.
+// Hardware interrupts strike inside int 21h too, under DOS's frame and on
+// FreeDOS under its entry's pushes: a program that leaves room for less
+// sees the text it writes, at its image's end, overwritten before DOS
+// reads it.
 TEST(Emulator, InterruptsUnderDosFrame)
 {
 	const std::string text(40, 'a');
@@ -478,14 +585,25 @@ TEST(Emulator, InterruptsUnderDosFrame)
 	    0xcd, 0x21,	      // int 21h
 	    0x90,	      // nop; the text follows
 	};
+	const struct {
+		Dos dos;
+		int room;
+		bool intact;
+	} cases[] = {
+	    {Dos::v2, 24, false},
+	    {Dos::v2, 60, true},
+	    {Dos::freedos386, 60, false},
+	    {Dos::freedos386, 70, true},
+	};
 	Machine machine(image_file(code + std::vector<uint8_t>(text.begin(), text.end())));
-	for (int room : {24, 60}) {
-		SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
-		auto sp = static_cast<uint16_t>(machine.image_end() + room);
-		Trace run = machine.run(tail_of(""), Start{Cpu::i8086, Dos::v2, sp});
+	for (const auto &c : cases) {
+		auto sp = static_cast<uint16_t>(machine.image_end() + c.room);
+		Start setup{Cpu::i8086, c.dos, sp};
+		SCOPED_TRACE(describe(setup) + ", room for " + std::to_string(c.room) + " bytes");
+		Trace run = machine.run(tail_of(""), setup);
 		EXPECT_EQ(run.fault, "");
-		EXPECT_EQ(run.written(2) == text, room == 60);
-		EXPECT_EQ(run.overwritten.empty(), room == 60) << run.overwritten;
+		EXPECT_EQ(run.written(2) == text, c.intact);
+		EXPECT_EQ(run.overwritten.empty(), c.intact) << run.overwritten;
 	}
 }
 

@@ -19,9 +19,13 @@ constexpr uint32_t address_space = 0x110000; // 1 MiB and the HMA
 constexpr uint32_t tail_start = 0x80;
 constexpr uint32_t image_start = 0x100;
 
-// What MS-DOS keeps on the caller's stack during int 21h: the interrupt's
+// What DOS keeps on the caller's stack during int 21h: the interrupt's
 // FLAGS, CS and IP, then the caller's AX, BX, CX, DX, SI, DI, BP, DS and ES.
 constexpr uint32_t dos_frame = 24;
+// Error 5, access denied: what a call failed through int 24h reports in AX
+// (MS-DOS 4.0's SYS_RET_ERR; function 59h then tells 53h), and FreeDOS's
+// DE_INVLDACC.
+constexpr uint16_t failed_call = 5;
 // Under it, on a critical error: the FLAGS, CS and IP of DOS's int 24h.
 constexpr uint32_t critical_frame = 6;
 
@@ -88,7 +92,9 @@ std::string hex(uint64_t value)
 // and AAD with another base than 10 (NEC's V20 and V30 use 10 whatever the
 // byte says), a shift by CL of 32 or more (from the 186 on, the count is
 // taken modulo 32), and a repeated string instruction with a segment
-// override (an interrupt makes an 8088 forget one of the two prefixes).
+// override (an interrupt makes an 8088 forget one of the two prefixes),
+// and REP or REPNE before any other than a string instruction (the 8086
+// takes the prefix to IMUL and IDIV too, and negates the result).
 // Where the opcode is, past the prefixes, and which prefixes there are.
 struct Opcode {
 	uint32_t at = 0;
@@ -124,6 +130,9 @@ const char *not_8086(const uint8_t *bytes, uint32_t size, uint32_t cl)
 		return "AAM or AAD with another base than 10";
 	if ((op == 0xd2 || op == 0xd3) && (cl & 0xff) >= 32)
 		return "a shift by CL of 32 or more";
+	bool string = (op >= 0xa4 && op <= 0xa7) || (op >= 0xaa && op <= 0xaf);
+	if (o.repeat && !string)
+		return "REP before an instruction that is not a string instruction";
 	if (o.repeat && o.segment_prefix)
 		return "a repeated string instruction with a segment override";
 	return nullptr;
@@ -188,6 +197,55 @@ uint32_t undefined_flags(const uint8_t *bytes, uint32_t size, uint32_t cl)
 
 } // namespace
 
+const DosFacts &dos_facts(Dos dos)
+{
+	// MS-DOS 1.25 (COMMAND.ASM, COMLOAD): SP at the end of the bytes it
+	// read into, a zero word, then CS and IP for the far return.
+	//
+	// MS-DOS 2.0: save_world (MSCODE.ASM) saves the frame with interrupts
+	// still off.  EXEC.ASM reads the file into the block from 100h and puts
+	// SP one below the bytes it asked for: the block's end less 101h; the
+	// zero word goes there after the read, and exec_go pushes DS and SI
+	// for its far return after STI.  DISK.ASM's cooked write loop gives
+	// CHARHARD AH = 87h for every byte and goes on to the next on anything
+	// but retry; HARDERR makes a disk error's AH the area (0 boot, 1 FAT, 2
+	// directory, 3 data) shifted left once, with bit 0 for a write.
+	//
+	// MS-DOS 4.0: EXEC.ASM's SP is the block's end less 2.  CHARHARD adds
+	// fail, retry and ignore (BFh); HARDERR adds [ALLOWED], which is fail,
+	// retry and ignore for a file's data (DISK2, DISK3, ROM, and BUF for
+	// data buffers) and fail and retry for FAT and directory sectors
+	// (FATSecRd, DirRead, BUF).  CTRLC.ASM turns an ignore or retry that
+	// is not allowed into fail, a fail that is not into abort.
+	//
+	// FreeDOS (entry.asm, stacks.inc): int 21h enables interrupts, pushes
+	// the frame, then in its 386 builds the upper halves of EAX, EBX and
+	// EDX (6 bytes, 8 at the deepest), and for functions above 0Ch calls
+	// end_dos_crit_sect, which pushes AX before int 2Ah (4 more), all on
+	// the caller's stack.  task.c puts SP at the block's end less 2 and the
+	// entry's registers below it, which exec_user pops after STI.
+	// CriticalError raises int 24h at the frame; char_error gives AH = B8h
+	// (fail, retry, ignore, no write bit), block_error 38h and the write
+	// bit; an answer that is not allowed is converted as from MS-DOS 3.1.
+	static const DosFacts facts[] = {
+	    {"MS-DOS 1.25", false, 24, 2, 4, 0, 0, 0, false, false},
+	    {"MS-DOS 2.0", true, 24, 0x101, 4, 0x87, 0, 0, true, false},
+	    {"MS-DOS 3.1", true, 24, 2, 4, 0xbf, 0x38, 0x18, true, true},
+	    {"FreeDOS (386)", true, 24 + 6 + 4, 2, dos_frame, 0xb8, 0x38, 0x38, false, true},
+	};
+	return facts[static_cast<int>(dos)];
+}
+
+Start Start::loaded(Dos dos, uint32_t paragraphs)
+{
+	Start setup;
+	setup.dos = dos;
+	setup.paragraphs = paragraphs;
+	uint32_t end = paragraphs * 16, below = dos_facts(dos).sp_below_end;
+	setup.sp = static_cast<uint16_t>(end < below ? 0 : std::min(end - below, 0xfffeu));
+	return setup;
+}
+
 struct Machine::Hooks {
 	Start setup;
 	uint32_t image_end = 0;
@@ -210,6 +268,8 @@ struct Machine::Hooks {
 		bool active = false;
 		uint32_t caller_sp = 0; // SP at the int 21h
 		uint16_t count = 0;	// what the write was to write
+		uint16_t left = 0;	// bytes a cooked device has still to fail
+		uint32_t ah = 0;	// what DOS passed
 		// What DOS passed that the handler must keep.
 		uint32_t ss = 0, ds = 0, es = 0, bx = 0, cx = 0, dx = 0;
 	} critical;
@@ -361,74 +421,131 @@ struct Machine::Hooks {
 	void dos_frame_junk(uc_engine *uc)
 	{
 		uint32_t sp = reg(uc, UC_X86_REG_SP);
+		uint32_t entry = dos_facts(setup.dos).entry;
 		junk_below(uc, sp, dos_frame, "DOS's frame during int 21h");
-		junk_below(uc, sp - dos_frame, interrupt_frame,
+		if (entry > dos_frame)
+			junk_below(uc, sp - dos_frame, entry - dos_frame,
+				   "DOS's int 21h entry under its frame");
+		junk_below(uc, sp - entry, interrupt_frame,
 			   "a hardware interrupt under DOS's frame");
+	}
+
+	// What the loader leaves below the image's SP: the zero word at SP, for
+	// a RET to int 20h at the PSP's start, then its far return to the
+	// entry, with interrupts enabled.
+	void load_stack(uc_engine *uc)
+	{
+		const uint8_t zero[2] = {};
+		uint32_t sp = setup.sp, push = dos_facts(setup.dos).entry_push;
+		uint32_t size = sp == 0xffff ? 1 : 2;
+		stack_write(uc, sp + size, zero, size, false, "the loader's zero word");
+		junk_below(uc, sp, push, "the loader's jump to the entry");
+		junk_below(uc, sp - push, interrupt_frame, "a hardware interrupt before the entry");
 	}
 
 	// DOS raises int 24h for a write that failed: back on the caller's
 	// stack, under its frame, it calls the handler that function 25h set,
 	// with what failed in AH, DI and BP:SI.
+	// AH of the critical error the failing device makes on this DOS.
+	uint32_t critical_ah() const
+	{
+		const DosFacts &facts = dos_facts(setup.dos);
+		const DeviceError &e = setup.error;
+		if (!e.disk)
+			return facts.device_ah;
+		return (facts.area ? uint32_t{e.area} << 1 : 0) | (e.write ? 1 : 0) |
+		       (e.area == DeviceError::data ? facts.data_allowed : facts.system_allowed);
+	}
+
+	// DOS raises int 24h from inside function 40h, under its frame on the
+	// caller's stack; the handler returns to dos_resume.  The first time
+	// in a call, the frame holds the caller's registers from the int 21h;
+	// for the next byte of a cooked device, DOS raises it there again.
 	void raise_critical_error(uc_engine *uc, uint16_t count)
 	{
 		uint32_t sp = reg(uc, UC_X86_REG_SP);
-		auto dos_flags = static_cast<uint16_t>(0x0202 | (random() & 0x0cd5));
-		// From SP up, as the handler finds it.
+		critical.caller_sp = sp;
+		critical.count = count;
+		critical.left = setup.error.disk ? 1 : count;
 		const uint32_t words[] = {
-		    dos_resume,
-		    dos_segment,
-		    pushed_flags(dos_flags),
-		    reg(uc, UC_X86_REG_AX),
-		    reg(uc, UC_X86_REG_BX),
-		    reg(uc, UC_X86_REG_CX),
-		    reg(uc, UC_X86_REG_DX),
-		    reg(uc, UC_X86_REG_SI),
-		    reg(uc, UC_X86_REG_DI),
-		    reg(uc, UC_X86_REG_BP),
-		    reg(uc, UC_X86_REG_DS),
-		    reg(uc, UC_X86_REG_ES),
-		    reg(uc, UC_X86_REG_IP),
-		    reg(uc, UC_X86_REG_CS),
-		    pushed_flags(reg(uc, UC_X86_REG_EFLAGS)),
+		    reg(uc, UC_X86_REG_AX), reg(uc, UC_X86_REG_BX),
+		    reg(uc, UC_X86_REG_CX), reg(uc, UC_X86_REG_DX),
+		    reg(uc, UC_X86_REG_SI), reg(uc, UC_X86_REG_DI),
+		    reg(uc, UC_X86_REG_BP), reg(uc, UC_X86_REG_DS),
+		    reg(uc, UC_X86_REG_ES), reg(uc, UC_X86_REG_IP),
+		    reg(uc, UC_X86_REG_CS), pushed_flags(reg(uc, UC_X86_REG_EFLAGS)),
 		};
 		uint8_t frame[sizeof words / 2];
 		for (size_t i = 0; i < std::size(words); i++) {
 			frame[2 * i] = static_cast<uint8_t>(words[i]);
 			frame[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
 		}
-		static_assert(sizeof frame == dos_frame + critical_frame);
+		static_assert(sizeof frame == dos_frame);
+		stack_write(uc, sp, frame, sizeof frame, true, "DOS's frame");
+		critical.ss = reg(uc, UC_X86_REG_SS);
+		enter_critical_error_handler(uc);
+	}
+
+	void enter_critical_error_handler(uc_engine *uc)
+	{
+		uint32_t sp = critical.caller_sp - dos_frame;
+		auto dos_flags = static_cast<uint16_t>(0x0202 | (random() & 0x0cd5));
+		const uint32_t words[] = {dos_resume, dos_segment, pushed_flags(dos_flags)};
+		uint8_t frame[critical_frame];
+		for (size_t i = 0; i < std::size(words); i++) {
+			frame[2 * i] = static_cast<uint8_t>(words[i]);
+			frame[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
+		}
 		stack_write(uc, sp, frame, sizeof frame, true, "the int 24h frame");
 
-		// AH: a write, not to a disk; from DOS 3.1 on, fail, retry and
-		// ignore allowed too.  DI: error 0Ah, write fault.  Everything
-		// else is DOS's.
-		uint32_t ah = setup.dos == Dos::v3 ? 0xb9 : 0x81;
-		set_reg(uc, UC_X86_REG_AX, ah << 8 | (random() & 0xff));
-		set_reg(uc, UC_X86_REG_DI, (random() & 0xff00) | 0x0a);
+		// AH as that DOS sets it, AL the drive (or anything, for a
+		// character device), DI the driver's error code, BP:SI the
+		// device.  Everything else is DOS's.
+		critical.ah = critical_ah();
+		set_reg(uc, UC_X86_REG_AX, critical.ah << 8 | (random() & 0xff));
+		set_reg(uc, UC_X86_REG_DI, (random() & 0xff00) | setup.error.code);
 		set_reg(uc, UC_X86_REG_BP, dos_segment);
 		for (int id : {UC_X86_REG_SI, UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX,
 			       UC_X86_REG_DS, UC_X86_REG_ES})
 			set_reg(uc, id, random() & 0xffff);
 		// The INT clears IF and TF.
 		set_reg(uc, UC_X86_REG_EFLAGS, dos_flags & ~(IF | TF));
-		set_reg(uc, UC_X86_REG_SP, sp - dos_frame - critical_frame);
+		set_reg(uc, UC_X86_REG_SP, sp - critical_frame);
 		set_reg(uc, UC_X86_REG_CS, int24_cs);
 		set_reg(uc, UC_X86_REG_IP, int24_ip);
-		critical = {true,
-			    sp,
-			    count,
-			    reg(uc, UC_X86_REG_SS),
-			    reg(uc, UC_X86_REG_DS),
-			    reg(uc, UC_X86_REG_ES),
-			    reg(uc, UC_X86_REG_BX),
-			    reg(uc, UC_X86_REG_CX),
-			    reg(uc, UC_X86_REG_DX)};
+		critical.active = true;
+		critical.ds = reg(uc, UC_X86_REG_DS);
+		critical.es = reg(uc, UC_X86_REG_ES);
+		critical.bx = reg(uc, UC_X86_REG_BX);
+		critical.cx = reg(uc, UC_X86_REG_CX);
+		critical.dx = reg(uc, UC_X86_REG_DX);
+	}
+
+	// What DOS makes of the handler's answer: on MS-DOS 2.0 what it says
+	// (DOS 2 defines 0 to 2; 2.0's code would take any other as ignore,
+	// which nothing promises); from 3.1 on, as AH allows.  MS-DOS 4.0 turns
+	// a refused ignore into fail without asking whether fail is allowed,
+	// FreeDOS into abort where it is not; no AH either sets differs there.
+	enum Answer { ignore, retry, abort, fail };
+
+	Answer taken(uint32_t answer) const
+	{
+		if (!dos_facts(setup.dos).fail)
+			return static_cast<Answer>(answer);
+		bool allowed[] = {(critical.ah & 0x20) != 0, (critical.ah & 0x10) != 0, true,
+				  (critical.ah & 0x08) != 0};
+		if ((answer == ignore || answer == retry) && !allowed[answer])
+			answer = fail;
+		if (answer == fail && !allowed[fail])
+			answer = abort;
+		return static_cast<Answer>(answer);
 	}
 
 	// The handler returned to DOS: what its answer makes of the write.
 	void critical_error_answered(uc_engine *uc)
 	{
 		critical.active = false;
+		run.critical_errors++;
 		uint32_t sp = critical.caller_sp, expected = sp - dos_frame;
 		if (reg(uc, UC_X86_REG_SP) != expected) {
 			fault(uc, "returns from int 24h with SP " + hex(reg(uc, UC_X86_REG_SP)) +
@@ -450,26 +567,40 @@ struct Machine::Hooks {
 					      " in its int 24h handler, which DOS needs kept");
 				return;
 			}
+		const DosFacts &facts = dos_facts(setup.dos);
 		uint32_t answer = reg(uc, UC_X86_REG_AX) & 0xff;
-		uint32_t most = setup.dos == Dos::v3 ? 3 : 2;
-		if (answer > most) {
-			fault(uc, "answers " + std::to_string(answer) + " to int 24h, which DOS " +
-				      (setup.dos == Dos::v3 ? "3.1" : "2") + " does not take");
+		std::string error = " to int 24h with AH " + hex(critical.ah) + ", DI " +
+				    hex(setup.error.code) + " on " + facts.name;
+		if (answer > (facts.fail ? 3u : 2u)) {
+			fault(uc, "answers " + std::to_string(answer) + error +
+				      ", which does not take it");
 			return;
 		}
-		if (answer == 1) {
-			fault(uc, "answers retry to int 24h: DOS would write again and again to "
-				  "a device that keeps failing");
+		switch (taken(answer)) {
+		case retry:
+			fault(uc,
+			      "answers " + std::to_string(answer) + error +
+				  ": DOS would try again and again a device that keeps failing");
 			return;
-		}
-		if (answer == 2) {
-			fault(uc, "answers abort to int 24h: DOS would end the program through "
-				  "its termination type 2, not with its status");
+		case abort:
+			fault(uc, "answers " + std::to_string(answer) + error +
+				      ": DOS would abort the program, with termination type 2 and "
+				      "errorlevel 0, not its status");
 			return;
+		case ignore:
+			// A cooked device: DOS counts the byte as written and goes
+			// on to the next, which fails again.
+			if (--critical.left) {
+				enter_critical_error_handler(uc);
+				return;
+			}
+			break;
+		case fail:
+			break;
 		}
 		// DOS takes back the caller's registers from its frame and
 		// returns from int 21h: ignore reports the write done, fail
-		// reports error 53h, failed through int 24h.
+		// reports error 5, access denied.
 		uint8_t frame[dos_frame];
 		uc_mem_read(uc, base + ((sp - dos_frame) & 0xffff), frame, sizeof frame);
 		auto word = [&](int i) {
@@ -481,15 +612,14 @@ struct Machine::Hooks {
 		for (int i = 0; i < static_cast<int>(std::size(ids)); i++)
 			set_reg(uc, ids[i], word(i));
 		uint32_t flags = word(11) & ~CF;
-		if (answer == 0) {
+		if (taken(answer) == ignore) {
 			set_reg(uc, UC_X86_REG_AX, critical.count);
 		} else {
-			set_reg(uc, UC_X86_REG_AX, 0x53);
+			set_reg(uc, UC_X86_REG_AX, failed_call);
 			flags |= CF;
 		}
 		set_reg(uc, UC_X86_REG_EFLAGS, flags);
 		set_reg(uc, UC_X86_REG_SP, sp);
-		run.critical_errors++;
 	}
 
 	void int21(uc_engine *uc)
@@ -515,7 +645,7 @@ struct Machine::Hooks {
 			uc_mem_read(uc, base + from, bytes.data(), count);
 			auto handle = static_cast<uint16_t>(reg(uc, UC_X86_REG_BX));
 			run.writes.push_back({handle, bytes});
-			if (setup.dos == Dos::v1) {
+			if (!dos_facts(setup.dos).handles) {
 				set_reg(uc, UC_X86_REG_AX, ax & 0xff00);
 				return;
 			}
@@ -525,7 +655,7 @@ struct Machine::Hooks {
 				set_reg(uc, UC_X86_REG_EFLAGS, reg(uc, UC_X86_REG_EFLAGS) | CF);
 				return;
 			}
-			if (handle == 2 && setup.standard_error == Stderr::failing) {
+			if (handle == 2 && setup.standard_error == Stderr::failing && count) {
 				if (!int24_set)
 					fault(uc,
 					      "the default critical-error handler would prompt");
@@ -543,7 +673,7 @@ struct Machine::Hooks {
 			run.exited = true;
 			run.status = static_cast<int>(ax & 0xff);
 			exit_call = run.instructions;
-			if (setup.dos == Dos::v1)
+			if (!dos_facts(setup.dos).handles)
 				set_reg(uc, UC_X86_REG_AX, ax & 0xff00);
 			else
 				stop(uc);
@@ -569,7 +699,7 @@ struct Machine::Hooks {
 			self->fault(uc, "runs on after function 4Ch");
 			return;
 		}
-		if (number == 0x20 && run.exited && self->setup.dos == Dos::v1 &&
+		if (number == 0x20 && run.exited && !dos_facts(self->setup.dos).handles &&
 		    reg(uc, UC_X86_REG_CS) == segment) {
 			run.int20 = true;
 			self->stop(uc);
@@ -683,11 +813,24 @@ Tail tail_of(const std::string &arguments)
 std::string describe(const Start &setup)
 {
 	const char *cpu = setup.cpu == Cpu::i8086 ? "8086" : setup.cpu == Cpu::i286 ? "286" : "386";
-	const char *dos = setup.dos == Dos::v1 ? "1" : setup.dos == Dos::v2 ? "2" : "3.1";
-	const char *stderr_is = setup.standard_error == Stderr::device	 ? ""
-				: setup.standard_error == Stderr::closed ? ", standard error closed"
-									 : ", standard error fails";
-	return std::string(cpu) + ", DOS " + dos + ", SP " + std::to_string(setup.sp) + stderr_is;
+	std::string text = std::string(cpu) + ", " + dos_facts(setup.dos).name;
+	if (setup.paragraphs)
+		text += ", a block of " + std::to_string(setup.paragraphs) + " paragraphs";
+	text += ", SP " + hex(setup.sp);
+	if (setup.standard_error == Stderr::closed)
+		text += ", standard error closed";
+	if (setup.standard_error == Stderr::failing) {
+		const DeviceError &e = setup.error;
+		text += ", standard error fails: error " + hex(e.code);
+		if (e.disk) {
+			const char *areas[] = {"boot sector", "FAT", "directory", "data"};
+			text += std::string(" on a disk, ") + (e.write ? "writing " : "reading ") +
+				areas[e.area];
+		} else {
+			text += " on a character device";
+		}
+	}
+	return text;
 }
 
 std::string Trace::written(uint16_t handle) const
@@ -777,8 +920,14 @@ void Machine::close()
 
 Trace Machine::run(const Tail &tail, const Start &setup)
 {
-	if (setup.sp <= image_end())
-		throw std::runtime_error("no stack above the image");
+	// A loader reads the file into its block from 100h, and refuses it
+	// when the file fills all the bytes it asked for.
+	if (setup.paragraphs
+		? image.size() >=
+		      std::min<uint32_t>(setup.paragraphs * 16, segment_size) - image_start
+		: setup.sp <= image_end())
+		throw std::runtime_error(setup.paragraphs ? "the image does not fit in the block"
+							  : "no stack above the image");
 	if (cache_drops > cache_drop_bound) {
 		close();
 		open();
@@ -795,10 +944,6 @@ Trace Machine::run(const Tail &tail, const Start &setup)
 		check(uc_ctl_remove_cache(uc, base + image_start, base + image_end()), "drop code");
 		cache_drops++;
 	}
-	// The zero word DOS pushes, for a RET to int 20h at the PSP's start.
-	const uint8_t zero[2] = {};
-	check(uc_mem_write(uc, base + setup.sp, zero, setup.sp == 0xffff ? 1 : 2), "stack");
-
 	// What DOS sets: every segment register on the PSP, IP 100h, SP at the
 	// block's end.  Everything else holds junk, the upper halves of the
 	// 32-bit registers too, as on a real machine after other programs
@@ -818,6 +963,7 @@ Trace Machine::run(const Tail &tail, const Start &setup)
 	set_reg(uc, UC_X86_REG_EIP, image_start);
 
 	hooks->reset(setup, ~junk);
+	hooks->load_stack(uc);
 
 	// In runs of one to interrupt_gap instructions, a hardware interrupt
 	// after each.  Stopped, the engine gives EIP as the linear address,
@@ -839,7 +985,7 @@ Trace Machine::run(const Tail &tail, const Start &setup)
 	if (!result.exited && result.fault.empty())
 		result.fault =
 		    "no exit within " + std::to_string(instruction_bound) + " instructions";
-	if (result.exited && setup.dos == Dos::v1 && !result.int20 && result.fault.empty())
+	if (result.exited && !dos_facts(setup.dos).handles && !result.int20 && result.fault.empty())
 		result.fault = "runs on past function 4Ch on DOS 1";
 	loaded = result.fault.empty();
 	restore = hooks->image_overwritten;

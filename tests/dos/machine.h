@@ -17,19 +17,71 @@ struct uc_struct;
 // emulator keeps them on a 386.
 enum class Cpu { i8086, i286, i386 };
 
-// Which DOS answers: from 2.0 on, int 21h has functions 40h and 4Ch; DOS 1
-// has neither, and returns from them with AL = 0.  Every one has function
-// 25h.  A critical-error handler may answer ignore, retry or abort from
-// DOS 2 on, and fail too from DOS 3.1 on (v3).
-enum class Dos { v1, v2, v3 };
+// Which DOS answers.  Every one has int 21h function 25h; from 2.0 on,
+// functions 40h and 4Ch too, which DOS 1 returns from with AL = 0.
+enum class Dos {
+	v1,	    // MS-DOS 1.25
+	v2,	    // MS-DOS 2.0
+	v3,	    // MS-DOS 3.1 to 4.0, as the 4.0 sources show
+	freedos386, // the FreeDOS kernel built for the 386
+};
+
+// What each DOS does that the program can meet, from its published sources
+// (microsoft/MS-DOS, FDOS/kernel): one row a DOS, in dos_facts().
+struct DosFacts {
+	const char *name;
+	bool handles; // functions 40h and 4Ch
+	// int 21h on the caller's stack: every DOS keeps its 24-byte frame
+	// there for the whole call (the interrupt's FLAGS, CS and IP, then the
+	// caller's AX, BX, CX, DX, SI, DI, BP, DS and ES), and raises int 24h
+	// under it.  `entry`: the deepest its entry goes there with
+	// interrupts enabled, before it moves to a stack of its own.
+	uint16_t entry;
+	// The loader: SP is the block's end less this, a zero word is stored
+	// there once the image is in, and the far return to the entry (or the
+	// entry's registers) goes this far below it, with interrupts enabled.
+	uint16_t sp_below_end, entry_push;
+	// AH of a critical error: a cooked character device's write fault, and
+	// the bits a disk error adds, in a file's data and in the FAT or a
+	// directory (3 fail allowed, 4 retry, 5 ignore).  area: whether bits 1
+	// and 2 say where on the disk.
+	uint8_t device_ah, data_allowed, system_allowed;
+	bool area;
+	// The answers it takes: 0 to 2, and 3 (fail) from 3.1 on, which then
+	// also turn an answer that AH does not allow into fail, and a fail it
+	// does not allow into abort.
+	bool fail;
+};
+const DosFacts &dos_facts(Dos dos);
 
 // What handle 2 is.
 enum class Stderr {
 	device, // takes every byte
 	closed, // function 40h fails with error 6, invalid handle
-	// A device that fails, as a printer off line: DOS raises int 24h
-	// from inside the write, on the caller's stack.
+	// A device that fails, as a printer off line (a cooked character
+	// device) or a disk under a redirected file: DOS raises int 24h from
+	// inside the write, on the caller's stack.  Start::error says how.
 	failing,
+};
+
+// How a failing device fails: the driver's error code (DI's low byte) and,
+// on a disk, the transfer that failed.  A cooked character device fails
+// every byte; a disk, one transfer of the write.
+struct DeviceError {
+	enum Code : uint8_t {
+		write_protect = 0,
+		not_ready = 2,
+		crc = 4,
+		sector_not_found = 8,
+		out_of_paper = 9,
+		write_fault = 0x0a,
+		general_failure = 0x0c,
+	};
+	enum Area : uint8_t { reserved, fat, directory, data };
+	Code code = write_fault;
+	bool disk = false;
+	bool write = true; // a write may read its FAT or directory first
+	Area area = data;
 };
 
 // The PSP's bytes 80h to FFh: the count byte and the 127 bytes of the tail.
@@ -42,9 +94,17 @@ Tail tail_of(const std::string &arguments);
 struct Start {
 	Cpu cpu = Cpu::i8086;
 	Dos dos = Dos::v2;
-	// The end of the memory block DOS gave, less 2: odd on MS-DOS 2.0.
+	// SP as the loader gave it: the end of the memory block, less what that
+	// DOS's loader takes (Start::loaded).  Taken as it is, it may be any
+	// value above the image.
 	uint16_t sp = 0xfffe;
 	Stderr standard_error = Stderr::device;
+	DeviceError error = {};
+	uint32_t paragraphs = 0; // the block, when loaded(); 0: SP as it is
+
+	// As that DOS's loader starts it in a block of `paragraphs`, from the
+	// PSP on.
+	static Start loaded(Dos dos, uint32_t paragraphs);
 };
 
 // The CPU, DOS, SP and standard error, for a test's messages.
@@ -63,7 +123,7 @@ struct Trace {
 	std::vector<Write> writes;
 	std::string fault; // the first thing it did that it must not
 	uint64_t instructions = 0;
-	int critical_errors = 0; // int 24h calls it answered so that DOS went on
+	int critical_errors = 0; // int 24h calls it answered
 	uint64_t interrupts = 0; // hardware interrupts that struck it
 	// The first frame, DOS's or an interrupt's, that landed on the image:
 	// harmless only once the program has decided to end at once.
@@ -90,7 +150,8 @@ class Machine
 	{
 		return image.size();
 	}
-	// The image's end as a segment offset: the least SP a run can have.
+	// The image's end as a segment offset: the least SP a run can have
+	// but from a loader that takes more than 2 below the block's end.
 	uint16_t image_end() const
 	{
 		return static_cast<uint16_t>(0x100 + image.size());

@@ -117,16 +117,32 @@ Tail random_tail(std::mt19937 &random)
 // Above this much stack a run must give the host build's result.
 constexpr uint32_t enough_stack = 0x80;
 
+// The least block MS-DOS 2.0's loader may give (README.md).
+constexpr uint32_t least_ms_dos_2_block = 36;
+
 // Any CPU, any DOS, any SP, and now and then a closed standard error or a
-// device on it that fails.
+// device on it that fails, any way a device fails.
 Start random_start(std::mt19937 &random, uint16_t image_end)
 {
 	Start setup;
+	const Dos systems[] = {Dos::v1, Dos::v2, Dos::v2, Dos::v3, Dos::freedos386};
+	Dos dos = systems[random() % 5];
+	// Now and then a block, as MS-DOS 2.0's loader takes it.
+	if (dos == Dos::v2 && random() % 4 == 0)
+		setup = Start::loaded(dos, least_ms_dos_2_block + random() % 0x1000);
+	setup.dos = dos;
 	setup.cpu = static_cast<Cpu>(random() % 3);
-	const Dos systems[] = {Dos::v1, Dos::v2, Dos::v2, Dos::v3};
-	setup.dos = systems[random() % 4];
 	const Stderr handles[] = {Stderr::device, Stderr::device, Stderr::closed, Stderr::failing};
 	setup.standard_error = handles[random() % 4];
+	const DeviceError::Code codes[] = {
+	    DeviceError::write_protect,	   DeviceError::not_ready,    DeviceError::crc,
+	    DeviceError::sector_not_found, DeviceError::out_of_paper, DeviceError::write_fault,
+	    DeviceError::general_failure,
+	};
+	setup.error = {codes[random() % 7], random() % 2 == 0, random() % 2 == 0,
+		       static_cast<DeviceError::Area>(random() % 4)};
+	if (setup.paragraphs)
+		return setup;
 	uint32_t least = image_end + enough_stack;
 	switch (random() % 8) {
 	case 0: // too little, maybe
