@@ -117,7 +117,9 @@ Session cmd_session(std::function<void(const fs::path &)> prepare)
 	return [prepare](std::vector<Launch> &launches, const std::vector<size_t> &todo,
 			 const fs::path &work) {
 		prepare(work);
-		// The first line shows that cmd.exe ran the batch file.
+		// The first line shows that cmd.exe ran the batch file.  Each
+		// redirection comes first: "echo 3>>RESULT.TXT" would redirect
+		// handle 3.
 		std::string batch = "@echo off\r\n>>RESULT.TXT echo start\r\n";
 		for (size_t i : todo) {
 			std::string record = launches[i].record.empty()
