@@ -3,12 +3,12 @@
 // and prints its exit code.  The words must be the ones in the UTF-16
 // command line, and only ASCII digits count, so each line ends with the
 // status the POSIX build gives for the same words; and so it does when
-// standard error has no handle or is a full disk.  A wine that did not start
-// or stopped early leaves missing or short results, and that fails the test.
+// standard error has no handle or is a full disk.  A line that wine did not
+// start three times, or a launcher that stopped early, leaves missing
+// results, and that fails the test.
 #include "cases.h"
 #include "files.h"
 #include "process.h"
-#include "results.h"
 #include "wine.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@
 #error "ZETNUM_BINARY must name the POSIX build of the command"
 #endif
 #ifndef ZETNUM_WINE_DIR
-#error "ZETNUM_WINE_DIR must name a folder for wine's prefix and the command lines"
+#error "ZETNUM_WINE_DIR must name a folder for the command lines"
 #endif
 
 namespace fs = std::filesystem;
@@ -78,30 +78,27 @@ std::vector<Case> line_cases()
 	return cases;
 }
 
-// Runs every line in one wine session with standard error as `err` says
-// (see launch.cpp) and expects each line's status.
-void expect_statuses(const std::string &err, const std::string &name)
+void prepare(const fs::path &work)
 {
-	SCOPED_TRACE("standard error " + name);
-	fs::path work = folder / "work";
-	fs::remove_all(work);
-	fs::create_directories(work);
 	fs::copy_file(ZETNUM_EXE, work / "zetnum.exe");
 	fs::copy_file(ZETNUM_LAUNCHER, work / "launch.exe");
 	write_file(work / "37", "");
-	std::string input;
-	for (const auto &line : lines)
-		input += std::string(line.command_line) + "\n";
-	write_file(work / "lines.txt", input);
+}
 
-	int status = run_wine(folder / "prefix", work,
-			      "launch.exe zetnum.exe " + err + " <lines.txt >results.txt");
-	ASSERT_EQ(status, 0) << "wine did not run every command line:\n"
-			     << wine_files(work, {"results.txt"});
-	expect_results(work / "results.txt", line_cases(),
-		       [](size_t, const Case &c) { return std::to_string(c.status); }, {"end"});
-	if (::testing::Test::HasFailure())
-		ADD_FAILURE() << "what wine left:\n" << wine_files(work, {"results.txt"});
+// Runs every line with standard error as `err` says (see launch.cpp) and
+// expects each line's status.
+void expect_statuses(const std::string &err, const std::string &name)
+{
+	SCOPED_TRACE("standard error " + name);
+	std::vector<Launch> launches;
+	std::vector<std::string> expected;
+	for (const auto &line : lines) {
+		launches.push_back({line.command_line});
+		expected.push_back(std::to_string(line.status));
+	}
+	run_launches(launches, launcher_session(prepare, "zetnum.exe", err), folder / "work");
+	EXPECT_TRUE(launches_gave(launches, expected)) << "what wine left:\n"
+						       << wine_files(launches, {"results.txt"});
 }
 
 TEST(CommandLine, StatusesAreThePosixBuilds)
@@ -121,9 +118,13 @@ TEST(CommandLine, WordsAsTyped)
 	    << ZETNUM_LAUNCHER << " is missing: build it with cmake --workflow --preset windows";
 	// Each run starts afresh in the one folder: the first that fails ends
 	// the test, so that its wine.log is the one left.
-	ASSERT_NO_FATAL_FAILURE(expect_statuses("", "the launcher's"));
+	expect_statuses("", "the launcher's");
+	if (HasFailure())
+		return;
 	// A failed write of the usage text changes no status.
-	ASSERT_NO_FATAL_FAILURE(expect_statuses("none", "with no handle"));
+	expect_statuses("none", "with no handle");
+	if (HasFailure())
+		return;
 	expect_statuses("'Z:\\dev\\full'", "a full disk (/dev/full)");
 }
 

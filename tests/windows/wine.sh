@@ -1,0 +1,75 @@
+#!/bin/sh
+# The one wine prefix of a tree's Windows tests, and every run of wine in it.
+#
+#   wine.sh PREFIX make           make the prefix anew and start its wineserver
+#   wine.sh PREFIX run COMMAND    run `wine COMMAND` (as sh reads it) in it
+#   wine.sh PREFIX end            end its wineserver and all that wine started
+#
+# Debian's wine 8 has no preloader: wine64 is a program at a fixed address,
+# 0x7d000000, and reserves the address ranges of Windows only once it runs.
+# Linux (from 6.9) puts a 64-bit program's heap anywhere in the 1 GiB past
+# its end, and now and then the heap lies where wine must map the shared
+# user data, 0x7ffe0000: that process ends with "failed to map the shared
+# user data" before it runs anything, and cmd.exe or CreateProcessW report a
+# program that did not start.  So every wine process here runs with address
+# randomization off, as setarch -R sets it, which its children inherit.  Where
+# the system refuses that (some container sandboxes), wine runs as it is and
+# the tests' retries (wine.cpp) catch what does not start.
+set -eu
+export WINEPREFIX="$1" WINEDEBUG=fixme-all WINEDLLOVERRIDES='mscoree,mshtml='
+norandom=
+if setarch -R true 2>/dev/null; then
+	norandom='setarch -R'
+fi
+
+case $2 in
+make)
+	# A wineserver of an earlier prefix at this path would go on serving
+	# the new one.
+	if [ -d "$WINEPREFIX" ]; then
+		$norandom wineserver -k 2>/dev/null || :
+		timeout 60 wineserver -w
+	fi
+	rm -rf "$WINEPREFIX"
+	mkdir -p "$WINEPREFIX"
+	[ -n "$norandom" ] ||
+		echo "wine.sh: the system keeps address randomization on; wine runs with it"
+	# No mono or gecko: their installers would ask for downloads.
+	log="$WINEPREFIX.log"
+	if ! timeout -k 10 300 $norandom wineboot --init >"$log" 2>&1 ||
+		! timeout 300 wineserver -w; then
+		cat "$log"
+		echo "wine.sh: wineboot did not make $WINEPREFIX"
+		exit 1
+	fi
+	for file in system.reg user.reg dosdevices/c: dosdevices/z: \
+		drive_c/windows/system32/cmd.exe; do
+		if [ ! -e "$WINEPREFIX/$file" ]; then
+			cat "$log"
+			echo "wine.sh: wineboot left no $file in $WINEPREFIX"
+			exit 1
+		fi
+	done
+	# One wineserver for every session, which lives on for a minute after
+	# the last, in case the end is never run; and its first session, which
+	# starts wine's services, before the tests.  What lives on keeps no
+	# stream of the caller's open, which CTest would wait for.
+	$norandom wineserver -p60 </dev/null >>"$log" 2>&1
+	if ! timeout -k 10 300 $norandom wine cmd /c exit 0 </dev/null >>"$log" 2>&1; then
+		cat "$log"
+		echo "wine.sh: wine did not run cmd.exe in $WINEPREFIX"
+		exit 1
+	fi
+	;;
+run)
+	eval "$norandom timeout -k 10 300 wine $3"
+	;;
+end)
+	$norandom wineserver -k 2>/dev/null || :
+	timeout 60 wineserver -w
+	;;
+*)
+	echo "usage: wine.sh PREFIX make | run COMMAND | end" >&2
+	exit 2
+	;;
+esac
