@@ -107,7 +107,7 @@ const auto ok = [](size_t i, const Case &) { return std::to_string(i) + " ok"; }
 
 // Every case, with standard output to a file that must stay empty.  (The
 // blank before the redirection stays in the tail, where it ends no word.)
-TEST(kernel, CaseTable)
+TEST(FreeDos, CaseTable)
 {
 	auto cases = cases_for('d');
 	Batch batch;
@@ -126,7 +126,7 @@ TEST(kernel, CaseTable)
 // meets a device error and raises int 24h, and then closed.  The status
 // must not change, nothing may prompt, and nothing goes to standard output
 // instead.
-TEST(kernel, FailedWrites)
+TEST(FreeDos, FailedWrites)
 {
 	auto cases = cases_for('d');
 	// Not AUX.TXT: DOS takes that name for the device, whatever follows.
