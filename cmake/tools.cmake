@@ -49,3 +49,22 @@ function(zetnum_tools variable what packages)
 	message(NOTICE "-- Left out ${what}, for want of ${missing}: install Debian's ${packages}")
 	set(${variable} OFF PARENT_SCOPE)
 endfunction()
+
+# zetnum_fixture(<variable> <what> <file> <where it comes from>)
+#
+# The same for a test fixture that the sources may lack (an unpacked
+# SOURCES.ZIP leaves out those of third parties): <variable> ON when <file>
+# is there; else, with ZETNUM_REQUIRE_ALL, a failure in one line, and
+# without, OFF and a line saying what is left out.
+function(zetnum_fixture variable what file source)
+	if(EXISTS ${file})
+		set(${variable} ON PARENT_SCOPE)
+		return()
+	endif()
+	file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${file})
+	if(ZETNUM_REQUIRE_ALL)
+		message(FATAL_ERROR " No ${name} for ${what}: ${source}")
+	endif()
+	message(NOTICE "-- Left out ${what}, for want of ${name}: ${source}")
+	set(${variable} OFF PARENT_SCOPE)
+endfunction()

@@ -93,7 +93,7 @@ set(sources ${CMAKE_CURRENT_LIST_DIR}/sources.cmake)
 # alone.)
 if(REQUIRE_CLEAN)
 	run(${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DCHECK=ON -DREQUIRE_CLEAN=ON -DREBUILD=${REBUILD}
-		-P ${sources})
+		-DSTAGE=${STAGE}/check -P ${sources})
 endif()
 
 # A text file for DOS and Windows: CR LF line ends.
@@ -159,7 +159,7 @@ endif()
 # What these packages are made of: the commit and any uncommitted changes,
 # the time of the sources and the version.
 run(${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DIDENTITY=${STAGE}/identity -DREBUILD=${REBUILD}
-	-P ${sources})
+	-DSTAGE=${STAGE}/identity.files -P ${sources})
 file(STRINGS ${STAGE}/identity identity)
 string(APPEND identity ", time ${EPOCH}, version ${VERSION}")
 file(GLOB made RELATIVE ${ready} ${ready}/*)

@@ -1,24 +1,31 @@
 # The sources of the release packages: what git tracks at the commit that is
-# checked out, as a zip, and a note saying which commit that is, at what
-# time, and how to make the packages again from it.
+# checked out, but for what git marks export-ignore (the test fixtures of
+# third parties, .gitattributes), as a zip, and a note saying which commit
+# that is, at what time, and how to make the packages again from it.
 #
-# cmake -DSOURCE=<git checkout> -DCHECK=ON [-DREQUIRE_CLEAN=ON] [-DREBUILD=<COMMIT.TXT>]
-#       -P sources.cmake
+# cmake -DSOURCE=<git checkout> -DCHECK=ON [-DREQUIRE_CLEAN=ON]
+#       [-DREBUILD=<COMMIT.TXT> -DSTAGE=<folder>] -P sources.cmake
 #   only refuses, as below: the first step of the package targets.
-# cmake -DSOURCE=<git checkout> -DIDENTITY=<file> [-DREBUILD=<COMMIT.TXT>] -P sources.cmake
+# cmake -DSOURCE=<git checkout> -DIDENTITY=<file> [-DREBUILD=<COMMIT.TXT> -DSTAGE=<folder>]
+#       -P sources.cmake
 #   writes what the packages are made of, in one line: the commit, and the
 #   uncommitted changes, if any; or that the sources are no checkout.
 # cmake -DSOURCE=<git checkout> -DARCHIVE=<zip to write> -DNOTE=<note to write>
-#       -DSTAGE=<empty folder> -DEPOCH=<seconds> -DVERSION=<package version>
+#       -DSTAGE=<folder> -DEPOCH=<seconds> -DVERSION=<package version>
 #       [-DRELEASE=ON] [-DREQUIRE_CLEAN=ON] [-DREBUILD=<COMMIT.TXT>] -P sources.cmake
+# STAGE is a folder of this script's own, emptied first.
 #
-# The zip is made from the files of the commit's tree, not from the commit:
-# by name, dated EPOCH, 0644 or 0755 as git has them, no folder entries.  So
-# the same files make the same zip in any repository, and an unpacked
-# SOURCES.ZIP made a repository of its own (git init) makes it again.  Such
-# a repository's commit is not the release's: REBUILD names the COMMIT.TXT
-# of the release, and the note is then that one's, once the tree of the
-# checkout is found to be the tree it records.
+# The zip is made from the files of the commit's tree that git archive
+# writes, not from the commit: by name, dated EPOCH, 0644 or 0755 as git has
+# them, no folder entries.  The note records git's tree of those files
+# alone (mode, name and content of each), which is the commit's tree when
+# nothing is export-ignore.  So the same files make the same zip in any
+# repository, and an unpacked SOURCES.ZIP made a repository of its own (git
+# init) makes it again: its commit's tree is that tree.  Such a
+# repository's commit is not the release's: REBUILD names the COMMIT.TXT of
+# the release, and the note then takes the commit, and the files left out,
+# from that one, once the tree of the files is found to be the one it
+# records.
 #
 # Untracked and ignored files are never in the zip.  When tracked files have
 # uncommitted changes, REQUIRE_CLEAN (the release path) refuses; else the
@@ -38,10 +45,15 @@ if(DEFINED ARCHIVE)
 		endif()
 	endforeach()
 endif()
+if(REBUILD AND NOT DEFINED STAGE)
+	message(FATAL_ERROR "sources.cmake needs -DSTAGE=... with -DREBUILD")
+endif()
 
 # The commands that make a folder of these sources a checkout, and the
 # release packages again; COMMIT.TXT and BUILDING.md give the same.
 set(import "git init -q && git add -A && git -c user.name=rebuild -c user.email=rebuild@example.org commit -q -m import")
+# The note's line before the files it left out, one a line, indented.
+set(left_out_line "commit, and left out of SOURCES.ZIP:")
 # (Lines that start with a space are printed as they are.)
 string(CONCAT advice "make it one first, in the folder of the sources:\n"
 	"    ${import}\n"
@@ -82,22 +94,100 @@ if(failed OR NOT top STREQUAL source)
 endif()
 
 git(commit rev-parse --verify HEAD^{commit})
-git(tree rev-parse --verify HEAD^{tree})
+git(commit_tree rev-parse --verify HEAD^{tree})
 git(changed status --porcelain --untracked-files=no)
 if(changed AND REQUIRE_CLEAN)
 	message(FATAL_ERROR "tracked files have uncommitted changes:\n${changed}\n"
 		"The release packages are made from a commit: commit or stash these first.")
 endif()
-# Made again from the files of a release: of that release's commit.
+# The files that the zip holds, as git archive writes them with its own
+# settings, not a user's or the system's (line ends, attributes): those of
+# the tree but for what its .gitattributes marks export-ignore (a folder so
+# marked with all in it).  Their entries of the tree, which of them are
+# programs, and the files left out.
+if(DEFINED ARCHIVE OR REBUILD)
+	get_filename_component(stage ${STAGE} ABSOLUTE)
+	set(files ${stage}/files)
+	file(REMOVE_RECURSE ${stage})
+	file(MAKE_DIRECTORY ${files} ${stage}/objects)
+	set(ENV{GIT_ATTR_NOSYSTEM} 1)
+	git(ignored -c core.autocrlf=false -c core.eol=lf -c core.attributesFile=/dev/null
+		-c core.bigFileThreshold=512m archive --format=tar -o ${stage}/sources.tar ${commit_tree})
+	file(ARCHIVE_EXTRACT INPUT ${stage}/sources.tar DESTINATION ${files})
+	file(REMOVE ${stage}/sources.tar)
+	git(listing -c core.quotePath=false ls-tree -r --full-tree ${commit_tree})
+	string(REPLACE "\n" ";" listing "${listing}")
+	set(entries "")
+	set(programs "")
+	set(left_out "")
+	set(kept 0)
+	foreach(entry IN LISTS listing)
+		if(NOT entry MATCHES "^[0-7]+ [a-z]+ [0-9a-f]+\t(.*)$")
+			message(FATAL_ERROR "git ls-tree wrote what this script does not read: ${entry}")
+		endif()
+		set(path "${CMAKE_MATCH_1}")
+		if(NOT EXISTS "${files}/${path}" AND NOT IS_SYMLINK "${files}/${path}")
+			list(APPEND left_out "${path}")
+			continue()
+		endif()
+		if(entry MATCHES "^100755 blob ")
+			list(APPEND programs "${path}")
+		elseif(NOT entry MATCHES "^100644 blob ")
+			message(FATAL_ERROR "The sources hold what a zip of files cannot: ${entry}")
+		endif()
+		string(APPEND entries "${entry}\n")
+		math(EXPR kept "${kept} + 1")
+	endforeach()
+	# A name that git ls-tree quotes would be taken for one left out.
+	file(GLOB_RECURSE written RELATIVE ${files} LIST_DIRECTORIES false ${files}/*)
+	list(LENGTH written count)
+	if(NOT count EQUAL kept)
+		message(FATAL_ERROR "The sources hold names that this script cannot read: "
+			"git archive wrote ${count} files, of ${kept} entries of the tree")
+	endif()
+
+	# Git's tree of those entries, made in an index and an object folder of
+	# this script's own, so that the checkout is left as it was.
+	file(WRITE ${stage}/entries "${entries}")
+	git(objects rev-parse --path-format=absolute --git-path objects)
+	set(ENV{GIT_INDEX_FILE} ${stage}/index)
+	set(ENV{GIT_OBJECT_DIRECTORY} ${stage}/objects)
+	set(ENV{GIT_ALTERNATE_OBJECT_DIRECTORIES} ${objects})
+	execute_process(COMMAND ${GIT} -C ${SOURCE} update-index --index-info
+		INPUT_FILE ${stage}/entries RESULT_VARIABLE failed ERROR_VARIABLE error)
+	if(failed)
+		message(FATAL_ERROR "git update-index --index-info failed in ${SOURCE}: ${error}")
+	endif()
+	git(tree write-tree)
+	unset(ENV{GIT_INDEX_FILE})
+	unset(ENV{GIT_OBJECT_DIRECTORY})
+	unset(ENV{GIT_ALTERNATE_OBJECT_DIRECTORIES})
+	file(REMOVE_RECURSE ${stage}/objects ${stage}/index ${stage}/entries)
+endif()
+
+# Made again from the files of a release: of that release's commit, and
+# with the files it left out, which the files of its SOURCES.ZIP lack.
 if(REBUILD)
 	file(STRINGS ${REBUILD} lines)
 	set(release_commit "")
 	set(release_tree "")
+	set(left_out "")
+	set(in_left_out OFF)
+	set(hex40 "[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]")
+	set(hex40 "${hex40}${hex40}${hex40}${hex40}")
 	foreach(line IN LISTS lines)
-		if(line MATCHES "^ *commit +([0-9a-f]+)")
+		string(REGEX REPLACE "\r$" "" line "${line}")
+		if(in_left_out AND line MATCHES "^    (.+)$")
+			list(APPEND left_out "${CMAKE_MATCH_1}")
+			continue()
+		endif()
+		set(in_left_out OFF)
+		if(line MATCHES "^    commit (${hex40})$")
 			set(release_commit ${CMAKE_MATCH_1})
-		elseif(line MATCHES "^ *tree +([0-9a-f]+)")
+		elseif(line MATCHES "^    tree   (${hex40})$")
 			set(release_tree ${CMAKE_MATCH_1})
+		elseif(line STREQUAL left_out_line)
+			set(in_left_out ON)
 		endif()
 	endforeach()
 	if(NOT release_commit OR NOT release_tree)
@@ -123,26 +213,6 @@ if(NOT DEFINED ARCHIVE)
 	return()
 endif()
 
-# The files of the tree, as git writes them with its own settings, not a
-# user's (line ends, attributes), and which of them are programs.
-set(tar ${STAGE}/sources.tar)
-set(files ${STAGE}/files)
-file(REMOVE_RECURSE ${files})
-file(MAKE_DIRECTORY ${files})
-git(ignored -c core.autocrlf=false -c core.eol=lf -c core.attributesFile=/dev/null
-	-c core.bigFileThreshold=512m archive --format=tar -o ${tar} ${tree})
-file(ARCHIVE_EXTRACT INPUT ${tar} DESTINATION ${files})
-file(REMOVE ${tar})
-git(listing ls-tree -r --full-tree ${tree})
-string(REPLACE "\n" ";" listing "${listing}")
-set(programs "")
-foreach(entry IN LISTS listing)
-	if(entry MATCHES "^100755 blob [0-9a-f]+\t(.*)$")
-		list(APPEND programs "${CMAKE_MATCH_1}")
-	elseif(NOT entry MATCHES "^100644 blob ")
-		message(FATAL_ERROR "The sources hold what a zip of files cannot: ${entry}")
-	endif()
-endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/zip.cmake)
 package_zip(${ARCHIVE} ${files} ${EPOCH} PROGRAMS ${programs})
 
@@ -150,9 +220,17 @@ set(ENV{SOURCE_DATE_EPOCH} ${EPOCH})
 string(TIMESTAMP time "%Y-%m-%d %H:%M:%S UTC" UTC)
 string(CONCAT note "SOURCES.ZIP holds the files of ZETNUM's git repository at\n"
 	"    commit ${commit}\n"
-	"    tree   ${tree}\n"
-	"the commit that the programs in this package were built from. Every\n"
-	"file in the packages carries its time, SOURCE_DATE_EPOCH=${EPOCH}\n"
+	"the commit that the programs in this package were built from; git's\n"
+	"tree of the files in SOURCES.ZIP is\n"
+	"    tree   ${tree}\n")
+if(left_out)
+	string(APPEND note "The test fixtures of third parties are in the repository at that\n"
+		"${left_out_line}\n")
+	foreach(path IN LISTS left_out)
+		string(APPEND note "    ${path}\n")
+	endforeach()
+endif()
+string(APPEND note "Every file in the packages carries its time, SOURCE_DATE_EPOCH=${EPOCH}\n"
 	"(${time}).\n")
 if(NOT RELEASE)
 	string(APPEND note "\nNOT A RELEASE: these packages, of version ${VERSION}, were made by a tree\n"

@@ -1,10 +1,14 @@
 #!/bin/sh
 # The FreeDOS package: its layout, 8.3 upper-case names, the tested image,
 # DOS text files, a text about ZETNUM.COM, the sources that git tracks at
-# the commit that the package names, and the LSM record.
-# Usage: check_freedos.sh ZETNUM.ZIP ZETNUM.COM VERSION SOURCE_TREE
+# the commit that the package names but for those marked export-ignore,
+# and the LSM record.  Those sources, without the FreeDOS boot floppy,
+# configure without the FreeDOS tests, saying so in one line; with
+# ZETNUM_REQUIRE_ALL (checked in a tree that has it, so that every tool is
+# there), they fail at once in one line naming it.
+# Usage: check_freedos.sh ZETNUM.ZIP ZETNUM.COM VERSION SOURCE_TREE CMAKE REQUIRE_ALL
 set -u
-zip=$1 com=$2 version=$3 source=$4
+zip=$1 com=$2 version=$3 source=$4 cmake=$5 require_all=$6
 . "$(dirname "$0")/lib.sh"
 package "$zip"
 expected="APPINFO/ZETNUM.LSM
@@ -36,15 +40,40 @@ note=$(tr -d '\r' <"$work/SOURCE/ZETNUM/COMMIT.TXT")
 commit=$(echo "$note" | sed -n 's/^ *commit \([0-9a-f]\{40\}\)$/\1/p')
 tree=$(echo "$note" | sed -n 's/^ *tree *\([0-9a-f]\{40\}\)$/\1/p')
 echo "$note" | grep -q -E 'SOURCE_DATE_EPOCH=[0-9]+' || fail "COMMIT.TXT records no SOURCE_DATE_EPOCH"
+# The files of the commit but for those git archive leaves out
+# (export-ignore), which COMMIT.TXT names; its tree is git's of these files.
 if git -C "$source" cat-file -e "$commit^{commit}" 2>/dev/null; then
-	[ "$(unzip -Z1 "$sources" | grep -v '/$' | LC_ALL=C sort)" = \
-		"$(git -C "$source" ls-tree -r --name-only "$commit" | LC_ALL=C sort)" ] ||
-		fail "SOURCES.ZIP does not hold the files of commit $commit"
-	[ "$tree" = "$(git -C "$source" rev-parse "$commit^{tree}")" ] ||
-		fail "COMMIT.TXT's tree $tree is not that of commit $commit"
+	shipped=$(GIT_ATTR_NOSYSTEM=1 git -C "$source" archive --format=tar "$commit" | tar -t | grep -v '/$' | LC_ALL=C sort)
+	[ "$(unzip -Z1 "$sources" | grep -v '/$' | LC_ALL=C sort)" = "$shipped" ] ||
+		fail "SOURCES.ZIP does not hold the files of commit $commit that git archive writes"
+	printf '%s\n' "$shipped" >"$work/shipped"
+	left_out=$(git -C "$source" ls-tree -r --name-only "$commit" | LC_ALL=C sort |
+		LC_ALL=C comm -23 - "$work/shipped")
+	[ "$(echo "$note" | sed -n '/left out of SOURCES.ZIP:$/,/^[^ ]/s/^    //p')" = "$left_out" ] ||
+		fail "COMMIT.TXT does not name the files left out: $left_out"
+	mkdir "$work/files" && unzip -q "$sources" -d "$work/files" && git -C "$work/files" init -q &&
+		git -C "$work/files" add -A || fail "making a repository of the files of SOURCES.ZIP"
+	[ "$tree" = "$(git -C "$work/files" write-tree)" ] ||
+		fail "COMMIT.TXT's tree $tree is not git's tree of the files of SOURCES.ZIP"
 else
 	fail "COMMIT.TXT names no commit of $source: $commit"
 fi
+fixture=tests/dos/kernel/freedos-boot-1440k.img.gz
+[ -e "$work/files/$fixture" ] && fail "SOURCES.ZIP holds $fixture"
+left="-- Left out the FreeDOS tests, for want of $fixture: "
+"$cmake" -S "$work/files" -B "$work/plain" >"$work/log" 2>&1 ||
+	fail "the sources of SOURCES.ZIP do not configure: $(tail -n 20 "$work/log")"
+[ "$(grep -c -F -- "$left" "$work/log")" -eq 1 ] || fail "configured: $(cat "$work/log")"
+case $require_all in
+ON | on | TRUE | true | 1)
+	if "$cmake" -S "$work/files" -B "$work/all" -DZETNUM_REQUIRE_ALL=ON >"$work/log" 2>&1; then
+		fail "the sources of SOURCES.ZIP configure with ZETNUM_REQUIRE_ALL"
+	else
+		grep -q -x -F "   No $fixture for the FreeDOS tests: it is in a clone of the repository, and not in SOURCES.ZIP" \
+			"$work/log" || fail "with ZETNUM_REQUIRE_ALL: $(cat "$work/log")"
+	fi
+	;;
+esac
 
 lsm=$(tr -d '\r' <"$work/APPINFO/ZETNUM.LSM")
 [ "$(echo "$lsm" | head -n 1)" = Begin3 ] || fail "LSM does not begin with Begin3"

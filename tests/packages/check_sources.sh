@@ -1,10 +1,12 @@
 #!/bin/sh
 # The source archive, made from a small repository: only what git tracks at
-# the commit, never untracked or ignored files, a note of the commit, and a
-# clear refusal of uncommitted changes on the release path.  Unpacked and
-# made a repository of its own as the note says, it makes the same archive
-# and note again, given the note; and refuses, given the note, files that
-# are not the commit's.  The refusal of sources that are no checkout gives
+# the commit, never untracked or ignored files nor those marked
+# export-ignore (a file, and a folder), a note of the commit and of the
+# files left out, and a clear refusal of uncommitted changes on the release
+# path.  Unpacked and made a repository of its own as the note says, it
+# makes the same archive and note again, given the note, with or without
+# the files left out; and refuses, given the note, files that are not the
+# commit's.  The refusal of sources that are no checkout gives
 # the note's commands.
 # Usage: check_sources.sh sources.cmake CMAKE
 set -u
@@ -12,6 +14,7 @@ script=$1 cmake=$2
 . "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+[ -n "${KEEP:-}" ] && trap - EXIT
 repo=$work/repo zip=$work/SOURCES.ZIP note=$work/COMMIT.TXT log=$work/log
 
 # archive FOLDER [REQUIRE_CLEAN [REBUILD]]: makes the archive, its output in $log.
@@ -23,11 +26,14 @@ archive() {
 }
 archived() { unzip -Z1 "$zip" | grep -v '/$' | LC_ALL=C sort | tr '\n' ' '; }
 
-mkdir -p "$repo/.ci" "$repo/src" "$repo/tests"
+mkdir -p "$repo/.ci" "$repo/src" "$repo/tests/third"
 echo 'echo ci' >"$repo/.ci/run"
 chmod 755 "$repo/.ci/run"
 echo core >"$repo/.gitignore"
 echo 'int a;' >"$repo/src/a.cpp"
+printf 'tests/disk.gz export-ignore\ntests/third export-ignore\n' >"$repo/.gitattributes"
+echo disk >"$repo/tests/disk.gz"
+echo boot >"$repo/tests/third/boot.img"
 git -C "$repo" init -q &&
 	git -C "$repo" add -A &&
 	git -C "$repo" -c user.name=test -c user.email=test@example.org commit -q -m fixture ||
@@ -36,10 +42,15 @@ commit=$(git -C "$repo" rev-parse HEAD)
 echo scratch >"$repo/src/scratch.cpp"
 echo dump >"$repo/tests/core"
 
-# Untracked and ignored files beside the tracked ones.
+# Untracked and ignored files beside the tracked ones.  The tree is made
+# without a trace in the repository.
+objects=$(git -C "$repo" count-objects -v)
 archive "$repo" ON || fail "a clean checkout with untracked and ignored files: $(cat "$log")"
-[ "$(archived)" = ".ci/run .gitignore src/a.cpp " ] || fail "archived: $(archived)"
+[ "$(archived)" = ".ci/run .gitattributes .gitignore src/a.cpp " ] || fail "archived: $(archived)"
+[ "$(git -C "$repo" count-objects -v)" = "$objects" ] || fail "objects were written to the repository"
 grep -q "$commit" "$note" || fail "the note does not name commit $commit"
+[ "$(sed -n '/left out of SOURCES.ZIP:$/,/^[^ ]/s/^    //p' "$note")" = "tests/disk.gz
+tests/third/boot.img" ] || fail "the note does not name the files left out: $(cat "$note")"
 grep -q 'NOT A RELEASE' "$note" && fail "a clean checkout's note says it is not a release"
 [ "$(unzip -Z "$zip" .ci/run | cut -c 1-10)" = -rwxr-xr-x ] || fail "the program .ci/run: $(unzip -Z "$zip" .ci/run)"
 
@@ -50,9 +61,21 @@ import=$(sed -n 's/^    \(git init .*\)$/\1/p' "$work/release.txt")
 [ -n "$import" ] || fail "the note gives no commands to make a repository: $(cat "$work/release.txt")"
 mkdir "$work/unpacked" && unzip -q "$work/release.zip" -d "$work/unpacked" &&
 	(cd "$work/unpacked" && eval "$import") || fail "the note's commands: $import"
-archive "$work/unpacked" ON "$work/release.txt" || fail "made again: $(cat "$log")"
-cmp -s "$zip" "$work/release.zip" || fail "made again, the archive differs"
-cmp -s "$note" "$work/release.txt" || fail "made again, the note differs: $(diff "$work/release.txt" "$note")"
+tree=$(sed -n 's/^    tree   //p' "$work/release.txt")
+[ "$tree" = "$(git -C "$work/unpacked" rev-parse HEAD^{tree})" ] ||
+	fail "the note's tree $tree is not that of the unpacked archive"
+# With the files left out put back, as a clone would have them, too.
+for again in unpacked 'with the files left out put back'; do
+	if [ "$again" != unpacked ]; then
+		cp -R "$repo/tests" "$work/unpacked/" && git -C "$work/unpacked" add -A &&
+			git -C "$work/unpacked" -c user.name=test -c user.email=test@example.org commit -q -m fixtures ||
+			fail "putting back the files left out"
+	fi
+	archive "$work/unpacked" ON "$work/release.txt" || fail "made again, $again: $(cat "$log")"
+	cmp -s "$zip" "$work/release.zip" || fail "made again, $again, the archive differs"
+	cmp -s "$note" "$work/release.txt" ||
+		fail "made again, $again, the note differs: $(diff "$work/release.txt" "$note")"
+done
 echo 'int c;' >"$work/unpacked/src/a.cpp"
 git -C "$work/unpacked" -c user.name=test -c user.email=test@example.org commit -q -a -m changed
 if archive "$work/unpacked" ON "$work/release.txt"; then
