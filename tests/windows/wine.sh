@@ -3,7 +3,8 @@
 #
 #   wine.sh PREFIX make           make the prefix anew and start its wineserver
 #   wine.sh PREFIX run COMMAND    run `wine COMMAND` (as sh reads it) in it
-#   wine.sh PREFIX end            end its wineserver and all that wine started
+#   wine.sh PREFIX end            end its wineserver and all that wine started,
+#                                 and remove the prefix (its log stays)
 #
 # Debian's wine 8 has no preloader: wine64 is a program at a fixed address,
 # 0x7d000000, and reserves the address ranges of Windows only once it runs.
@@ -67,6 +68,8 @@ run)
 end)
 	$norandom wineserver -k 2>/dev/null || :
 	timeout 60 wineserver -w
+	# The next run makes its own: kept, it would only hold 700 MB.
+	rm -rf "$WINEPREFIX"
 	;;
 *)
 	echo "usage: wine.sh PREFIX make | run COMMAND | end" >&2
