@@ -23,13 +23,14 @@ int main(int argc, char **argv)
 		    tail.size() > 24 ? std::to_string(tail.size()) + " digits" : tail;
 		if (shown.empty())
 			shown = "(none)";
-		std::printf(
-		    "%-24s %12llu %7d%s%s\n", (shown + how).c_str(),
-		    static_cast<unsigned long long>(run.instructions), run.status,
-		    run.fault.empty() ? "" : ("  fault: " + run.fault).c_str(),
-		    run.critical_errors
-			? ("  (" + std::to_string(run.critical_errors) + " int 24h calls)").c_str()
-			: "");
+		std::printf("%-24s %12llu %7d%s%s\n", (shown + how).c_str(),
+			    static_cast<unsigned long long>(run.instructions), run.status,
+			    run.fault.empty() ? "" : ("  fault: " + run.fault).c_str(),
+			    run.critical_errors ? ("  (" + std::to_string(run.critical_errors) +
+						   (run.critical_errors == 1 ? " int 24h call)"
+									     : " int 24h calls)"))
+						      .c_str()
+						: "");
 	};
 	for (const auto &tail : tails)
 		row(tail, {}, "");
