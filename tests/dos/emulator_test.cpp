@@ -442,6 +442,15 @@ TEST(Emulator, CriticalErrorAnswers)
 	    {"retry on a disk", retry, Dos::v2, disk_data, -1, 0, "try again"},
 	    {"abort", abort, Dos::v2, device, -1, 0, "abort"},
 	    {"abort on DOS 3.1", abort, Dos::v3, disk_fat, -1, 0, "abort"},
+	    // cmp di, 2; jne +3; mov al, 1; iret; mov al, 0; iret: DI's high
+	    // byte is 0 on every DOS, so this retries an empty drive forever
+	    {"retry when not ready",
+	     {0x83, 0xff, 0x02, 0x75, 0x03, 0xb0, 0x01, 0xcf, 0xb0, 0x00, 0xcf},
+	     Dos::v3,
+	     {E::not_ready, true, true, E::data},
+	     -1,
+	     0,
+	     "try again"},
 	    {"no such answer", {0xb0, 0x04, 0xcf}, Dos::v3, device, -1, 0, "does not take"},
 	    // mov ah, 30h; int 21h; mov al, 0; iret
 	    {"a DOS call in the handler",

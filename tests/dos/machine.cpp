@@ -500,10 +500,13 @@ struct Machine::Hooks {
 
 		// AH as that DOS sets it, AL the drive (or anything, for a
 		// character device), DI the driver's error code, BP:SI the
-		// device.  Everything else is DOS's.
+		// device.  Everything else is DOS's.  DI's high byte is 0 on
+		// every DOS (MS-DOS ANDs DI with STECODE, 00FFh; FreeDOS passes
+		// the status AND S_MASK), so a handler that compares all of DI
+		// meets the code as it would there.
 		critical.ah = critical_ah();
 		set_reg(uc, UC_X86_REG_AX, critical.ah << 8 | (random() & 0xff));
-		set_reg(uc, UC_X86_REG_DI, (random() & 0xff00) | setup.error.code);
+		set_reg(uc, UC_X86_REG_DI, setup.error.code);
 		set_reg(uc, UC_X86_REG_BP, dos_segment);
 		for (int id : {UC_X86_REG_SI, UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX,
 			       UC_X86_REG_DS, UC_X86_REG_ES})

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
+#include <sstream>
 
 #ifndef ZETNUM_EXE
 #error "ZETNUM_EXE must name the Windows build of the command"
@@ -35,6 +37,18 @@ fs::path work_of_this_test()
 	       ::testing::UnitTest::GetInstance()->current_test_info()->name();
 }
 
+// run_launches prints each retry, as the other tests' runs must show them;
+// here the launches are made to fail, and a passing run prints none of it:
+// what it printed is in its result, which the checks show when they fail.
+struct Quiet {
+	std::ostringstream sink;
+	std::streambuf *kept = std::cout.rdbuf(sink.rdbuf());
+	~Quiet()
+	{
+		std::cout.rdbuf(kept);
+	}
+};
+
 // Each try of `command` printed, and no more.
 void expect_tries_printed(const std::string &printed, const std::string &command)
 {
@@ -49,6 +63,7 @@ void expect_tries_printed(const std::string &printed, const std::string &command
 TEST(Retries, InCmdExeAProgramThatIsNotThereFailsAfterThreeTries)
 {
 	std::vector<Launch> launches = {{"zetnum.exe 3"}, {"nosuch.exe 3"}};
+	Quiet quiet;
 	std::string printed = run_launches(launches, cmd_session(prepare), work_of_this_test());
 	EXPECT_EQ(launches[0].tries, 1);
 	EXPECT_EQ(launches[1].tries, 3);
@@ -61,6 +76,7 @@ TEST(Retries, InCmdExeAProgramThatIsNotThereFailsAfterThreeTries)
 TEST(Retries, ByCreateProcessWAProgramThatIsNotThereFailsAfterThreeTries)
 {
 	std::vector<Launch> launches = {{"nosuch.exe 3"}};
+	Quiet quiet;
 	std::string printed = run_launches(launches, launcher_session(prepare, "nosuch.exe", ""),
 					   work_of_this_test());
 	EXPECT_EQ(launches[0].tries, 3);
@@ -82,6 +98,7 @@ TEST(Retries, AWrongStatusFailsAfterOneTry)
 	for (const auto &s : sessions) {
 		SCOPED_TRACE(s.name);
 		std::vector<Launch> launches = {{"zetnum.exe 3"}};
+		Quiet quiet;
 		std::string printed =
 		    run_launches(launches, s.session, work_of_this_test() / s.name);
 		EXPECT_EQ(launches[0].tries, 1);
