@@ -60,7 +60,7 @@ void expect_tries_printed(const std::string &printed, const std::string &command
 	EXPECT_EQ(printed.find("on try 4"), std::string::npos);
 }
 
-TEST(Retries, InCmdExeAProgramThatIsNotThereFailsAfterThreeTries)
+TEST(Retries, InCmdExeAProgramThatIsNotThereIsTriedThreeTimes)
 {
 	std::vector<Launch> launches = {{"zetnum.exe 3"}, {"nosuch.exe 3"}};
 	Quiet quiet;
@@ -73,7 +73,7 @@ TEST(Retries, InCmdExeAProgramThatIsNotThereFailsAfterThreeTries)
 	EXPECT_FALSE(launches_gave(launches, {"3", "3"}));
 }
 
-TEST(Retries, ByCreateProcessWAProgramThatIsNotThereFailsAfterThreeTries)
+TEST(Retries, ByCreateProcessWAProgramThatIsNotThereIsTriedThreeTimes)
 {
 	std::vector<Launch> launches = {{"nosuch.exe 3"}};
 	Quiet quiet;
@@ -85,7 +85,7 @@ TEST(Retries, ByCreateProcessWAProgramThatIsNotThereFailsAfterThreeTries)
 	EXPECT_FALSE(launches_gave(launches, {"3"}));
 }
 
-TEST(Retries, AWrongStatusFailsAfterOneTry)
+TEST(Retries, AWrongStatusIsNotTriedAgain)
 {
 	// Both sessions: zetnum.exe 3 ends with 3, not 4.
 	const struct {

@@ -126,7 +126,7 @@ TEST(FreeDos, CaseTable)
 // meets a device error and raises int 24h, and then closed.  The status
 // must not change, nothing may prompt, and nothing goes to standard output
 // instead.
-TEST(FreeDos, FailedWrites)
+TEST(FreeDos, StandardErrorOnAuxOrClosed)
 {
 	auto cases = cases_for('d');
 	// Not AUX.TXT: DOS takes that name for the device, whatever follows.
