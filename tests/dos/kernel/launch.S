@@ -14,25 +14,22 @@
  * a child that did not end normally (AH of function 4Dh not 0), ends with
  * LAUNCH_FAILED instead, which no case expects.
  */
-	.code16
-	.arch	i8086, nojumps
+#include "dos.h"
 
-#define DOS_INT 0x21
+/* The int 21h services that ZETNUM.COM does not use (dos.h has the rest). */
 #define DOS_DISK_RESET 0x0d	/* write every buffer to its disk */
 #define DOS_CLOSE 0x3e		/* close handle BX */
 #define DOS_FORCE_DUP 0x46	/* make handle CX a copy of handle BX */
 #define DOS_RESIZE 0x4a		/* the block at ES to BX paragraphs */
 #define DOS_EXEC 0x4b00		/* load and run DS:DX, parameters at ES:BX */
-#define DOS_EXIT 0x4c		/* end with the return code in AL */
 #define DOS_CHILD_STATUS 0x4d	/* AL the child's code, AH how it ended */
 
+/* The PSP's FCBs; its tail (PSP_TAIL) is " X words" and CR. */
 #define PSP_FCB1 0x5c
 #define PSP_FCB2 0x6c
-#define PSP_TAIL 0x80		/* the count byte, then " X words" and CR */
 #define TAIL_MODE 0x82		/* the mode letter after the blank */
 #define MODE_AND_BLANK 2	/* what the child's tail is shorter by */
 
-#define STDERR 2
 #define STDAUX 3
 #define MODE_AUX 'A'
 #define MODE_CLOSED 'C'
