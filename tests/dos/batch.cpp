@@ -1,14 +1,16 @@
 #include "batch.h"
 
+#include <gtest/gtest.h>
+
 Batch &Batch::operator<<(const std::string &line)
 {
 	text += line + "\r\n";
 	return *this;
 }
 
-std::string zetnum_command(const Case &c)
+std::string zetnum_command(const Case &c, const std::string &program)
 {
-	std::string command = "ZETNUM.COM";
+	std::string command = program;
 	if (!c.words.empty()) {
 		command += ' ';
 		command += command_line(c.words);
@@ -36,4 +38,11 @@ std::string check_status(const std::string &command, int status, const std::stri
 	}
 	batch << "IF NOT ERRORLEVEL " + at + echo + " low" + to;
 	return batch.text;
+}
+
+void expect_empty(const std::filesystem::path &file)
+{
+	ASSERT_TRUE(std::filesystem::exists(file)) << "no " << file;
+	EXPECT_EQ(std::filesystem::file_size(file), 0u)
+	    << file << " holds what went to standard output";
 }

@@ -6,6 +6,7 @@
 
 #include "cases.h"
 
+#include <filesystem>
 #include <string>
 
 // A batch file line by line, with the CR LF that DOS expects.
@@ -14,13 +15,17 @@ struct Batch {
 	Batch &operator<<(const std::string &line);
 };
 
-// ZETNUM.COM and the case's words, as a DOS command line.
-std::string zetnum_command(const Case &c);
+// `program` and the case's words, as a DOS command line.
+std::string zetnum_command(const Case &c, const std::string &program = "ZETNUM.COM");
 
 // Lines that run `command` and append "<label> ok", "<label> high" or
 // "<label> low" to the file `results`, as the status is `status`, above it
 // or below it.
 std::string check_status(const std::string &command, int status, const std::string &label,
 			 const std::string &results);
+
+// Expects the file that a batch file sent standard output to: there, and
+// empty.
+void expect_empty(const std::filesystem::path &file);
 
 #endif

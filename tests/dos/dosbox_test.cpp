@@ -68,11 +68,8 @@ TEST(DosBox, CaseTableInTheDosShell)
 	expect_results(drive / "RESULT.TXT", cases,
 		       [](size_t i, const Case &) { return std::to_string(i) + " ok"; }, {"end"});
 
-	for (const char *name : {"STDOUT1.TXT", "STDOUT2.TXT"}) {
-		SCOPED_TRACE(name);
-		ASSERT_TRUE(fs::exists(drive / name));
-		EXPECT_EQ(fs::file_size(drive / name), 0u);
-	}
+	for (const char *name : {"STDOUT1.TXT", "STDOUT2.TXT"})
+		expect_empty(drive / name);
 }
 
 } // namespace

@@ -97,12 +97,6 @@ void boot(const fs::path &dir, const std::string &run_bat, const std::vector<std
 		shell(dir, "mcopy -n -i floppy.img ::" + name + " " + name + " >>mtools.log 2>&1");
 }
 
-void expect_empty(const fs::path &file)
-{
-	ASSERT_TRUE(fs::exists(file)) << "no " << file;
-	EXPECT_EQ(fs::file_size(file), 0u) << file << " holds what went to standard output";
-}
-
 const auto ok = [](size_t i, const Case &) { return std::to_string(i) + " ok"; };
 
 // Every case, with standard output to a file that must stay empty.  (The
@@ -135,11 +129,8 @@ TEST(FreeDos, StandardErrorOnAuxOrClosed)
 	Batch batch;
 	for (const auto &[mode, results] : modes) {
 		for (size_t i = 0; i < cases.size(); i++) {
-			std::string command = std::string("LAUNCH ") + mode;
-			if (!cases[i].words.empty()) {
-				command += ' ';
-				command += command_line(cases[i].words);
-			}
+			std::string command =
+			    zetnum_command(cases[i], std::string("LAUNCH ") + mode);
 			batch.text += check_status(command + " >>STDOUT.TXT", cases[i].status,
 						   mode + std::to_string(i), results);
 		}
