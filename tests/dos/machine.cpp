@@ -59,6 +59,18 @@ void check(uc_err err, const char *what)
 		throw std::runtime_error(std::string(what) + ": " + uc_strerror(err));
 }
 
+// Words as a frame on the stack holds them, the first lowest, each low byte
+// first.
+template <size_t N> std::array<uint8_t, 2 * N> stack_words(const uint32_t (&words)[N])
+{
+	std::array<uint8_t, 2 * N> bytes;
+	for (size_t i = 0; i < N; i++) {
+		bytes[2 * i] = static_cast<uint8_t>(words[i]);
+		bytes[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
+	}
+	return bytes;
+}
+
 uint32_t reg(uc_engine *uc, int id)
 {
 	uint32_t value = 0;
@@ -269,7 +281,6 @@ struct Machine::Hooks {
 		uint32_t caller_sp = 0; // SP at the int 21h
 		uint16_t count = 0;	// what the write was to write
 		uint16_t left = 0;	// bytes a cooked device has still to fail
-		uint32_t ah = 0;	// what DOS passed
 		// What DOS passed that the handler must keep.
 		uint32_t ss = 0, ds = 0, es = 0, bx = 0, cx = 0, dx = 0;
 	} critical;
@@ -423,9 +434,8 @@ struct Machine::Hooks {
 		uint32_t sp = reg(uc, UC_X86_REG_SP);
 		uint32_t entry = dos_facts(setup.dos).entry;
 		junk_below(uc, sp, dos_frame, "DOS's frame during int 21h");
-		if (entry > dos_frame)
-			junk_below(uc, sp - dos_frame, entry - dos_frame,
-				   "DOS's int 21h entry under its frame");
+		junk_below(uc, sp - dos_frame, entry - dos_frame,
+			   "DOS's int 21h entry under its frame");
 		junk_below(uc, sp - entry, interrupt_frame,
 			   "a hardware interrupt under DOS's frame");
 	}
@@ -443,9 +453,6 @@ struct Machine::Hooks {
 		junk_below(uc, sp - push, interrupt_frame, "a hardware interrupt before the entry");
 	}
 
-	// DOS raises int 24h for a write that failed: back on the caller's
-	// stack, under its frame, it calls the handler that function 25h set,
-	// with what failed in AH, DI and BP:SI.
 	// AH of the critical error the failing device makes on this DOS.
 	uint32_t critical_ah() const
 	{
@@ -475,13 +482,9 @@ struct Machine::Hooks {
 		    reg(uc, UC_X86_REG_ES), reg(uc, UC_X86_REG_IP),
 		    reg(uc, UC_X86_REG_CS), pushed_flags(reg(uc, UC_X86_REG_EFLAGS)),
 		};
-		uint8_t frame[sizeof words / 2];
-		for (size_t i = 0; i < std::size(words); i++) {
-			frame[2 * i] = static_cast<uint8_t>(words[i]);
-			frame[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
-		}
-		static_assert(sizeof frame == dos_frame);
-		stack_write(uc, sp, frame, sizeof frame, true, "DOS's frame");
+		const auto frame = stack_words(words);
+		static_assert(frame.size() == dos_frame);
+		stack_write(uc, sp, frame.data(), frame.size(), true, "DOS's frame");
 		critical.ss = reg(uc, UC_X86_REG_SS);
 		enter_critical_error_handler(uc);
 	}
@@ -491,12 +494,9 @@ struct Machine::Hooks {
 		uint32_t sp = critical.caller_sp - dos_frame;
 		auto dos_flags = static_cast<uint16_t>(0x0202 | (random() & 0x0cd5));
 		const uint32_t words[] = {dos_resume, dos_segment, pushed_flags(dos_flags)};
-		uint8_t frame[critical_frame];
-		for (size_t i = 0; i < std::size(words); i++) {
-			frame[2 * i] = static_cast<uint8_t>(words[i]);
-			frame[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
-		}
-		stack_write(uc, sp, frame, sizeof frame, true, "the int 24h frame");
+		const auto frame = stack_words(words);
+		static_assert(frame.size() == critical_frame);
+		stack_write(uc, sp, frame.data(), frame.size(), true, "the int 24h frame");
 
 		// AH as that DOS sets it, AL the drive (or anything, for a
 		// character device), DI the driver's error code, BP:SI the
@@ -504,8 +504,7 @@ struct Machine::Hooks {
 		// every DOS (MS-DOS ANDs DI with STECODE, 00FFh; FreeDOS passes
 		// the status AND S_MASK), so a handler that compares all of DI
 		// meets the code as it would there.
-		critical.ah = critical_ah();
-		set_reg(uc, UC_X86_REG_AX, critical.ah << 8 | (random() & 0xff));
+		set_reg(uc, UC_X86_REG_AX, critical_ah() << 8 | (random() & 0xff));
 		set_reg(uc, UC_X86_REG_DI, setup.error.code);
 		set_reg(uc, UC_X86_REG_BP, dos_segment);
 		for (int id : {UC_X86_REG_SI, UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX,
@@ -535,8 +534,8 @@ struct Machine::Hooks {
 	{
 		if (!dos_facts(setup.dos).fail)
 			return static_cast<Answer>(answer);
-		bool allowed[] = {(critical.ah & 0x20) != 0, (critical.ah & 0x10) != 0, true,
-				  (critical.ah & 0x08) != 0};
+		const uint32_t ah = critical_ah();
+		bool allowed[] = {(ah & 0x20) != 0, (ah & 0x10) != 0, true, (ah & 0x08) != 0};
 		if ((answer == ignore || answer == retry) && !allowed[answer])
 			answer = fail;
 		if (answer == fail && !allowed[fail])
@@ -572,14 +571,15 @@ struct Machine::Hooks {
 			}
 		const DosFacts &facts = dos_facts(setup.dos);
 		uint32_t answer = reg(uc, UC_X86_REG_AX) & 0xff;
-		std::string error = " to int 24h with AH " + hex(critical.ah) + ", DI " +
+		std::string error = " to int 24h with AH " + hex(critical_ah()) + ", DI " +
 				    hex(setup.error.code) + " on " + facts.name;
 		if (answer > (facts.fail ? 3u : 2u)) {
 			fault(uc, "answers " + std::to_string(answer) + error +
 				      ", which does not take it");
 			return;
 		}
-		switch (taken(answer)) {
+		const Answer took = taken(answer);
+		switch (took) {
 		case retry:
 			fault(uc,
 			      "answers " + std::to_string(answer) + error +
@@ -615,7 +615,7 @@ struct Machine::Hooks {
 		for (int i = 0; i < static_cast<int>(std::size(ids)); i++)
 			set_reg(uc, ids[i], word(i));
 		uint32_t flags = word(11) & ~CF;
-		if (taken(answer) == ignore) {
+		if (took == ignore) {
 			set_reg(uc, UC_X86_REG_AX, critical.count);
 		} else {
 			set_reg(uc, UC_X86_REG_AX, failed_call);
@@ -925,12 +925,11 @@ Trace Machine::run(const Tail &tail, const Start &setup)
 {
 	// A loader reads the file into its block from 100h, and refuses it
 	// when the file fills all the bytes it asked for.
-	if (setup.paragraphs
-		? image.size() >=
-		      std::min<uint32_t>(setup.paragraphs * 16, segment_size) - image_start
-		: setup.sp <= image_end())
-		throw std::runtime_error(setup.paragraphs ? "the image does not fit in the block"
-							  : "no stack above the image");
+	if (setup.paragraphs &&
+	    image.size() >= std::min<uint32_t>(setup.paragraphs * 16, segment_size) - image_start)
+		throw std::runtime_error("the image does not fit in the block");
+	if (!setup.paragraphs && setup.sp <= image_end())
+		throw std::runtime_error("no stack above the image");
 	if (cache_drops > cache_drop_bound) {
 		close();
 		open();
