@@ -270,14 +270,13 @@ TEST(Emulator, LittleMemory)
 // KiB, each run is right or ends at once with 127 having written nothing.
 TEST(Emulator, MsDos2Blocks)
 {
-	constexpr uint32_t smallest = 36;
 	const std::string tails[] = {"3", "", "3 4", std::string(125, '9')};
 	Machine machine(ZETNUM_COM);
 	// The PSP's 16 paragraphs and more than the image.
 	const auto least_that_holds = static_cast<uint32_t>(machine.image_size() / 16 + 17);
 	std::vector<uint32_t> blocks = {0x1000};
 	for (uint32_t paragraphs = least_that_holds; paragraphs <= 0x100; paragraphs++)
-		if (paragraphs < smallest - 3 || paragraphs >= smallest)
+		if (paragraphs < least_ms_dos_2_block - 3 || paragraphs >= least_ms_dos_2_block)
 			blocks.push_back(paragraphs);
 	for (const auto &tail : tails) {
 		Trace full = machine.run(tail_of(tail));
@@ -294,7 +293,7 @@ TEST(Emulator, MsDos2Blocks)
 					    run.overwritten.empty();
 				bool refused = run.status == 127 && run.writes.empty();
 				ASSERT_TRUE(run.exited && (same || refused)) << run.describe();
-				if (paragraphs * 16 - 0x101 >= machine.image_end() + 0x80u) {
+				if (setup.sp >= machine.image_end() + 0x80u) {
 					ASSERT_TRUE(same) << run.describe();
 				}
 			}

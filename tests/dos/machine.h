@@ -107,6 +107,10 @@ struct Start {
 	static Start loaded(Dos dos, uint32_t paragraphs);
 };
 
+// The least block, in paragraphs, that MS-DOS 2.0's loader may give
+// (README.md).
+constexpr uint32_t least_ms_dos_2_block = 36;
+
 // The CPU, DOS, SP and standard error, for a test's messages.
 std::string describe(const Start &setup);
 

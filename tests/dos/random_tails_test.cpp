@@ -117,9 +117,6 @@ Tail random_tail(std::mt19937 &random)
 // Above this much stack a run must give the host build's result.
 constexpr uint32_t enough_stack = 0x80;
 
-// The least block MS-DOS 2.0's loader may give (README.md).
-constexpr uint32_t least_ms_dos_2_block = 36;
-
 // Any CPU, any DOS, any SP, and now and then a closed standard error or a
 // device on it that fails, any way a device fails.
 Start random_start(std::mt19937 &random, uint16_t image_end)
