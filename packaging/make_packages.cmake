@@ -86,15 +86,24 @@ function(run)
 	endif()
 endfunction()
 
-set(sources ${CMAKE_CURRENT_LIST_DIR}/sources.cmake)
-# The release path refuses uncommitted changes for every package, not only
-# for the one that holds the sources: before any is made.  (The package
+set(deb ${DEB})
+set(windows zetnum-${VERSION}-win64)
+# The packages are made in ready, and moved into OUT at the end.
+set(ready ${STAGE}/packages)
+file(REMOVE_RECURSE ${STAGE})
+file(MAKE_DIRECTORY ${ready})
+
+# What these packages are made of, before any is made: the commit and any
+# uncommitted changes, the time of the sources and the version.  The release
+# path refuses uncommitted changes, and sources that are no checkout, for
+# every package, not only for the one that holds the sources.  (The package
 # targets' first step has refused them already; this is for the script run
 # alone.)
-if(REQUIRE_CLEAN)
-	run(${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DCHECK=ON -DREQUIRE_CLEAN=ON -DREBUILD=${REBUILD}
-		-DSTAGE=${STAGE}/check -P ${sources})
-endif()
+set(sources ${CMAKE_CURRENT_LIST_DIR}/sources.cmake)
+run(${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DIDENTITY=${STAGE}/identity -DREQUIRE_CLEAN=${REQUIRE_CLEAN}
+	-DREBUILD=${REBUILD} -DSTAGE=${STAGE}/identity.files -P ${sources})
+file(STRINGS ${STAGE}/identity identity)
+string(APPEND identity ", time ${EPOCH}, version ${VERSION}")
 
 # A text file for DOS and Windows: CR LF line ends.
 function(dos_text from to)
@@ -103,13 +112,6 @@ function(dos_text from to)
 	string(REPLACE "\n" "\r\n" text "${text}")
 	file(WRITE ${to} "${text}")
 endfunction()
-
-set(deb ${DEB})
-set(windows zetnum-${VERSION}-win64)
-# The packages are made in ready, and moved into OUT at the end.
-set(ready ${STAGE}/packages)
-file(REMOVE_RECURSE ${STAGE})
-file(MAKE_DIRECTORY ${ready})
 
 # FreeDOS: the layout its package tools install, 8.3 upper-case names, the
 # sources as a zip of their own with a note of their commit.
@@ -156,12 +158,6 @@ endif()
 # Into place, now that every package is made: a rename each, within one
 # file system.  Package targets built at once (make -j) take turns, so that
 # the last SHA256SUMS written lists what every one of them moved in.
-# What these packages are made of: the commit and any uncommitted changes,
-# the time of the sources and the version.
-run(${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DIDENTITY=${STAGE}/identity -DREBUILD=${REBUILD}
-	-DSTAGE=${STAGE}/identity.files -P ${sources})
-file(STRINGS ${STAGE}/identity identity)
-string(APPEND identity ", time ${EPOCH}, version ${VERSION}")
 file(GLOB made RELATIVE ${ready} ${ready}/*)
 # RECORD: a line a package in OUT, "<SHA-256> <name>|<what it was made of>".
 set(record "")

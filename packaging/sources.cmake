@@ -6,10 +6,11 @@
 # cmake -DSOURCE=<git checkout> -DCHECK=ON [-DREQUIRE_CLEAN=ON]
 #       [-DREBUILD=<COMMIT.TXT> -DSTAGE=<folder>] -P sources.cmake
 #   only refuses, as below: the first step of the package targets.
-# cmake -DSOURCE=<git checkout> -DIDENTITY=<file> [-DREBUILD=<COMMIT.TXT> -DSTAGE=<folder>]
-#       -P sources.cmake
-#   writes what the packages are made of, in one line: the commit, and the
-#   uncommitted changes, if any; or that the sources are no checkout.
+# cmake -DSOURCE=<git checkout> -DIDENTITY=<file> [-DREQUIRE_CLEAN=ON]
+#       [-DREBUILD=<COMMIT.TXT> -DSTAGE=<folder>] -P sources.cmake
+#   refuses as below, then writes what the packages are made of, in one
+#   line: the commit, and the uncommitted changes, if any; or, but for
+#   REQUIRE_CLEAN, that the sources are no checkout.
 # cmake -DSOURCE=<git checkout> -DARCHIVE=<zip to write> -DNOTE=<note to write>
 #       -DSTAGE=<folder> -DEPOCH=<seconds> -DVERSION=<package version>
 #       [-DRELEASE=ON] [-DREQUIRE_CLEAN=ON] [-DREBUILD=<COMMIT.TXT>] -P sources.cmake
@@ -85,7 +86,7 @@ if(NOT failed)
 	file(REAL_PATH ${top} top)
 endif()
 if(failed OR NOT top STREQUAL source)
-	if(DEFINED IDENTITY)
+	if(DEFINED IDENTITY AND NOT REQUIRE_CLEAN)
 		file(WRITE ${IDENTITY} "no git checkout\n")
 		return()
 	endif()
