@@ -3,9 +3,10 @@
 # third parties, .gitattributes), as a zip, and a note saying which commit
 # that is, at what time, and how to make the packages again from it.
 #
-# cmake -DSOURCE=<git checkout> -DCHECK=ON [-DREQUIRE_CLEAN=ON]
+# cmake -DSOURCE=<git checkout> [-DREQUIRE_CLEAN=ON]
 #       [-DREBUILD=<COMMIT.TXT> -DSTAGE=<folder>] -P sources.cmake
-#   only refuses, as below: the first step of the package targets.
+#   with neither IDENTITY nor ARCHIVE, only refuses, as below: the first
+#   step of the package targets.
 # cmake -DSOURCE=<git checkout> -DIDENTITY=<file> [-DREQUIRE_CLEAN=ON]
 #       [-DREBUILD=<COMMIT.TXT> -DSTAGE=<folder>] -P sources.cmake
 #   refuses as below, then writes what the packages are made of, in one
