@@ -35,21 +35,18 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var SOURCE)
+set(needed SOURCE)
+if(DEFINED ARCHIVE)
+	list(APPEND needed NOTE STAGE EPOCH VERSION)
+endif()
+if(REBUILD)
+	list(APPEND needed STAGE)
+endif()
+foreach(var IN LISTS needed)
 	if(NOT DEFINED ${var})
 		message(FATAL_ERROR "sources.cmake needs -D${var}=...")
 	endif()
 endforeach()
-if(DEFINED ARCHIVE)
-	foreach(var NOTE STAGE EPOCH VERSION)
-		if(NOT DEFINED ${var})
-			message(FATAL_ERROR "sources.cmake needs -D${var}=...")
-		endif()
-	endforeach()
-endif()
-if(REBUILD AND NOT DEFINED STAGE)
-	message(FATAL_ERROR "sources.cmake needs -DSTAGE=... with -DREBUILD")
-endif()
 
 # The commands that make a folder of these sources a checkout, and the
 # release packages again; COMMIT.TXT and BUILDING.md give the same.
