@@ -44,9 +44,9 @@ echo 'not a package' >"$folder/OLD.TXT"
 others=OLD.TXT
 first_pair=${pairs# }
 first_pair=${first_pair%% *}
-stale=${first_pair#*=}
+first_target=${first_pair%%=*} stale=${first_pair#*=}
 if [ "$stale" != "$package" ]; then
-	env -u SOURCE_DATE_EPOCH "$cmake" "$@" -DPACKAGES="$(echo "${first_pair%%=*}" | sed 's/^package_//')" -DEPOCH=1000000000 \
+	env -u SOURCE_DATE_EPOCH "$cmake" "$@" -DPACKAGES="${first_target#package_}" -DEPOCH=1000000000 \
 		-DSTAGE="$stage" -P "$script" >"$log" 2>&1 || fail "$stale of another time: $(tail -n 20 "$log")"
 	others="$others $stale"
 fi
