@@ -86,15 +86,24 @@ function(run)
 	endif()
 endfunction()
 
-set(sources ${CMAKE_CURRENT_LIST_DIR}/sources.cmake)
-# The release path refuses uncommitted changes for every package, not only
-# for the one that holds the sources: before any is made.  (The package
+set(deb ${DEB})
+set(windows zetnum-${VERSION}-win64)
+# The packages are made in ready, and moved into OUT at the end.
+set(ready ${STAGE}/packages)
+file(REMOVE_RECURSE ${STAGE})
+file(MAKE_DIRECTORY ${ready})
+
+# What these packages are made of, before any is made: the commit and any
+# uncommitted changes, the time of the sources and the version.  The release
+# path refuses uncommitted changes, and sources that are no checkout, for
+# every package, not only for the one that holds the sources.  (The package
 # targets' first step has refused them already; this is for the script run
 # alone.)
-if(REQUIRE_CLEAN)
-	run(${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DCHECK=ON -DREQUIRE_CLEAN=ON -DREBUILD=${REBUILD}
-		-DSTAGE=${STAGE}/check -P ${sources})
-endif()
+set(sources ${CMAKE_CURRENT_LIST_DIR}/sources.cmake)
+run(${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DIDENTITY=${STAGE}/identity -DREQUIRE_CLEAN=${REQUIRE_CLEAN}
+	-DREBUILD=${REBUILD} -DSTAGE=${STAGE}/identity.files -P ${sources})
+file(STRINGS ${STAGE}/identity identity)
+string(APPEND identity ", time ${EPOCH}, version ${VERSION}")
 
 # A text file for DOS and Windows: CR LF line ends.
 function(dos_text from to)
@@ -103,13 +112,6 @@ function(dos_text from to)
 	string(REPLACE "\n" "\r\n" text "${text}")
 	file(WRITE ${to} "${text}")
 endfunction()
-
-set(deb ${DEB})
-set(windows zetnum-${VERSION}-win64)
-# The packages are made in ready, and moved into OUT at the end.
-set(ready ${STAGE}/packages)
-file(REMOVE_RECURSE ${STAGE})
-file(MAKE_DIRECTORY ${ready})
 
 # FreeDOS: the layout its package tools install, 8.3 upper-case names, the
 # sources as a zip of their own with a note of their commit.
@@ -120,7 +122,6 @@ if("freedos" IN_LIST packages)
 	file(COPY_FILE ${COM} ${stage}/BIN/ZETNUM.COM)
 	dos_text(${BUILD}/packaging/dos/ZETNUM.TXT ${stage}/DOC/ZETNUM/ZETNUM.TXT)
 	dos_text(${SOURCE}/LICENSE ${stage}/DOC/ZETNUM/LICENSE.TXT)
-	file(MAKE_DIRECTORY ${STAGE}/sources)
 	run(${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DARCHIVE=${stage}/SOURCE/ZETNUM/SOURCES.ZIP
 		-DNOTE=${STAGE}/COMMIT.TXT -DSTAGE=${STAGE}/sources -DEPOCH=${EPOCH} -DVERSION=${VERSION}
 		-DRELEASE=${RELEASE} -DREQUIRE_CLEAN=${REQUIRE_CLEAN} -DREBUILD=${REBUILD} -P ${sources})
@@ -156,12 +157,6 @@ endif()
 # Into place, now that every package is made: a rename each, within one
 # file system.  Package targets built at once (make -j) take turns, so that
 # the last SHA256SUMS written lists what every one of them moved in.
-# What these packages are made of: the commit and any uncommitted changes,
-# the time of the sources and the version.
-run(${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DIDENTITY=${STAGE}/identity -DREBUILD=${REBUILD}
-	-DSTAGE=${STAGE}/identity.files -P ${sources})
-file(STRINGS ${STAGE}/identity identity)
-string(APPEND identity ", time ${EPOCH}, version ${VERSION}")
 file(GLOB made RELATIVE ${ready} ${ready}/*)
 # RECORD: a line a package in OUT, "<SHA-256> <name>|<what it was made of>".
 set(record "")
@@ -170,38 +165,37 @@ foreach(file IN LISTS made)
 	list(APPEND record "${sum} ${file}|${identity}")
 endforeach()
 file(LOCK ${OUT}.lock GUARD PROCESS)
+# Without ALL, the record of the packages already there is kept, but for
+# those replaced now.
+if(NOT ALL AND EXISTS ${RECORD})
+	file(STRINGS ${RECORD} kept)
+	foreach(line IN LISTS kept)
+		if(line MATCHES "^[0-9a-f]+ ([^|]+)\\|" AND NOT CMAKE_MATCH_1 IN_LIST made)
+			list(APPEND record "${line}")
+		endif()
+	endforeach()
+endif()
+file(WRITE ${STAGE}/record "")
+foreach(line IN LISTS record)
+	file(APPEND ${STAGE}/record "${line}\n")
+endforeach()
 set(checksums ${CMAKE_CURRENT_LIST_DIR}/checksums.cmake)
 if(ALL)
-	file(WRITE ${STAGE}/record "")
-	foreach(line IN LISTS record)
-		file(APPEND ${STAGE}/record "${line}\n")
-	endforeach()
 	run(${CMAKE_COMMAND} -DFOLDER=${ready} -DRECORD=${STAGE}/record -DIDENTITY=${identity}
 		-P ${checksums})
 	if(EXISTS ${OUT})
 		file(RENAME ${OUT} ${STAGE}/replaced)
 	endif()
 	file(RENAME ${ready} ${OUT})
-	file(RENAME ${STAGE}/record ${RECORD})
 else()
 	file(MAKE_DIRECTORY ${OUT})
-	# The record of the packages already there, but for those replaced now.
-	if(EXISTS ${RECORD})
-		file(STRINGS ${RECORD} kept)
-		foreach(line IN LISTS kept)
-			if(line MATCHES "^[0-9a-f]+ ([^|]+)\\|" AND NOT CMAKE_MATCH_1 IN_LIST made)
-				list(APPEND record "${line}")
-			endif()
-		endforeach()
-	endif()
-	file(WRITE ${RECORD}.new "")
-	foreach(line IN LISTS record)
-		file(APPEND ${RECORD}.new "${line}\n")
-	endforeach()
 	foreach(file IN LISTS made)
 		file(RENAME ${ready}/${file} ${OUT}/${file})
 	endforeach()
-	file(RENAME ${RECORD}.new ${RECORD})
+endif()
+file(RENAME ${STAGE}/record ${RECORD})
+# Without ALL, SHA256SUMS lists the packages in OUT as it is now.
+if(NOT ALL)
 	run(${CMAKE_COMMAND} -DFOLDER=${OUT} -DRECORD=${RECORD} -DIDENTITY=${identity} -P ${checksums})
 endif()
 

@@ -3,13 +3,15 @@
 # third parties, .gitattributes), as a zip, and a note saying which commit
 # that is, at what time, and how to make the packages again from it.
 #
-# cmake -DSOURCE=<git checkout> -DCHECK=ON [-DREQUIRE_CLEAN=ON]
+# cmake -DSOURCE=<git checkout> [-DREQUIRE_CLEAN=ON]
 #       [-DREBUILD=<COMMIT.TXT> -DSTAGE=<folder>] -P sources.cmake
-#   only refuses, as below: the first step of the package targets.
-# cmake -DSOURCE=<git checkout> -DIDENTITY=<file> [-DREBUILD=<COMMIT.TXT> -DSTAGE=<folder>]
-#       -P sources.cmake
-#   writes what the packages are made of, in one line: the commit, and the
-#   uncommitted changes, if any; or that the sources are no checkout.
+#   with neither IDENTITY nor ARCHIVE, only refuses, as below: the first
+#   step of the package targets.
+# cmake -DSOURCE=<git checkout> -DIDENTITY=<file> [-DREQUIRE_CLEAN=ON]
+#       [-DREBUILD=<COMMIT.TXT> -DSTAGE=<folder>] -P sources.cmake
+#   refuses as below, then writes what the packages are made of, in one
+#   line: the commit, and the uncommitted changes, if any; or, but for
+#   REQUIRE_CLEAN, that the sources are no checkout.
 # cmake -DSOURCE=<git checkout> -DARCHIVE=<zip to write> -DNOTE=<note to write>
 #       -DSTAGE=<folder> -DEPOCH=<seconds> -DVERSION=<package version>
 #       [-DRELEASE=ON] [-DREQUIRE_CLEAN=ON] [-DREBUILD=<COMMIT.TXT>] -P sources.cmake
@@ -33,21 +35,18 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var SOURCE)
+set(needed SOURCE)
+if(DEFINED ARCHIVE)
+	list(APPEND needed NOTE STAGE EPOCH VERSION)
+endif()
+if(REBUILD)
+	list(APPEND needed STAGE)
+endif()
+foreach(var IN LISTS needed)
 	if(NOT DEFINED ${var})
 		message(FATAL_ERROR "sources.cmake needs -D${var}=...")
 	endif()
 endforeach()
-if(DEFINED ARCHIVE)
-	foreach(var NOTE STAGE EPOCH VERSION)
-		if(NOT DEFINED ${var})
-			message(FATAL_ERROR "sources.cmake needs -D${var}=...")
-		endif()
-	endforeach()
-endif()
-if(REBUILD AND NOT DEFINED STAGE)
-	message(FATAL_ERROR "sources.cmake needs -DSTAGE=... with -DREBUILD")
-endif()
 
 # The commands that make a folder of these sources a checkout, and the
 # release packages again; COMMIT.TXT and BUILDING.md give the same.
@@ -85,7 +84,7 @@ if(NOT failed)
 	file(REAL_PATH ${top} top)
 endif()
 if(failed OR NOT top STREQUAL source)
-	if(DEFINED IDENTITY)
+	if(DEFINED IDENTITY AND NOT REQUIRE_CLEAN)
 		file(WRITE ${IDENTITY} "no git checkout\n")
 		return()
 	endif()

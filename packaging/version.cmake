@@ -1,11 +1,14 @@
-# The version that the packages carry, ZETNUM_PACKAGE_VERSION.  Only the
-# release tree (ZETNUM_REQUIRE_CLEAN) makes the release packages, of this
-# project's version; every other tree marks its packages as not a release,
-# in their versions and so in their file names:
+# The version that the packages carry, ZETNUM_PACKAGE_VERSION, and
+# ZETNUM_RELEASE, whether they are the release packages.  Only the release
+# tree (ZETNUM_REQUIRE_CLEAN) makes the release packages, of this project's
+# version; every other tree marks its packages as not a release, in their
+# versions and so in their file names:
 #   <version>~dev     the programs without the C library, as released
 #   <version>~hosted  the hosted tree's zetnum, on the C library
 # (Debian sorts ~ before the release, which so replaces either.)  A tree
-# that another builds inside it is given the version of that one.
+# that another builds inside it is given the version of that one, and so
+# is a release's when that one is: the release is told by the version
+# alone.
 
 if(NOT DEFINED ZETNUM_PACKAGE_VERSION)
 	if(ZETNUM_REQUIRE_CLEAN)
@@ -20,4 +23,9 @@ if(NOT DEFINED ZETNUM_PACKAGE_VERSION)
 	else()
 		set(ZETNUM_PACKAGE_VERSION ${PROJECT_VERSION}~dev)
 	endif()
+endif()
+if(ZETNUM_PACKAGE_VERSION STREQUAL PROJECT_VERSION)
+	set(ZETNUM_RELEASE ON)
+else()
+	set(ZETNUM_RELEASE OFF)
 endif()

@@ -6,7 +6,7 @@
 # configure without the FreeDOS tests, saying so in one line; with
 # ZETNUM_REQUIRE_ALL (checked in a tree that has it, so that every tool is
 # there), they fail at once in one line naming it.
-# Usage: check_freedos.sh ZETNUM.ZIP ZETNUM.COM VERSION SOURCE_TREE CMAKE REQUIRE_ALL
+# Usage: check_freedos.sh ZETNUM.ZIP ZETNUM.COM VERSION SOURCE_TREE CMAKE REQUIRE_ALL (1 or 0)
 set -u
 zip=$1 com=$2 version=$3 source=$4 cmake=$5 require_all=$6
 . "$(dirname "$0")/lib.sh"
@@ -64,16 +64,14 @@ left="-- Left out the FreeDOS tests, for want of $fixture: "
 "$cmake" -S "$work/files" -B "$work/plain" >"$work/log" 2>&1 ||
 	fail "the sources of SOURCES.ZIP do not configure: $(tail -n 20 "$work/log")"
 [ "$(grep -c -F -- "$left" "$work/log")" -eq 1 ] || fail "configured: $(cat "$work/log")"
-case $require_all in
-ON | on | TRUE | true | 1)
+if [ "$require_all" = 1 ]; then
 	if "$cmake" -S "$work/files" -B "$work/all" -DZETNUM_REQUIRE_ALL=ON >"$work/log" 2>&1; then
 		fail "the sources of SOURCES.ZIP configure with ZETNUM_REQUIRE_ALL"
 	else
 		grep -q -x -F "   No $fixture for the FreeDOS tests: it is in a clone of the repository, and not in SOURCES.ZIP" \
 			"$work/log" || fail "with ZETNUM_REQUIRE_ALL: $(cat "$work/log")"
 	fi
-	;;
-esac
+fi
 
 lsm=$(tr -d '\r' <"$work/APPINFO/ZETNUM.LSM")
 [ "$(echo "$lsm" | head -n 1)" = Begin3 ] || fail "LSM does not begin with Begin3"

@@ -19,7 +19,7 @@ repo=$work/repo zip=$work/SOURCES.ZIP note=$work/COMMIT.TXT log=$work/log
 
 # archive FOLDER [REQUIRE_CLEAN [REBUILD]]: makes the archive, its output in $log.
 archive() {
-	rm -rf "$zip" "$note" "$work/stage" && mkdir "$work/stage"
+	rm -rf "$zip" "$note" "$work/stage"
 	"$cmake" -DSOURCE="$1" -DARCHIVE="$zip" -DNOTE="$note" -DSTAGE="$work/stage" \
 		-DEPOCH=1000000000 -DVERSION=1.0 -DRELEASE=ON -DREQUIRE_CLEAN="${2-OFF}" \
 		-DREBUILD="${3-}" -P "$script" >"$log" 2>&1

@@ -8,8 +8,9 @@
 # files' inodes and times.  The failures are made by
 # running the targets' script with one input made bad: a .deb name that
 # CPack does not make (the last step fails, after the zips are made), a
-# zetnum.exe that is not there (the first check fails), and a
-# SOURCE_DATE_EPOCH other than the one the tree was configured with.
+# zetnum.exe that is not there (the first check fails), a
+# SOURCE_DATE_EPOCH other than the one the tree was configured with, and,
+# on the release path, sources that are no checkout (a folder inside one).
 # Usage: check_targets.sh TREE CMAKE make_packages.cmake TARGET=PACKAGE... -- SCRIPT_ARGS...
 set -u
 tree=$1 cmake=$2 script=$3
@@ -43,9 +44,9 @@ echo 'not a package' >"$folder/OLD.TXT"
 others=OLD.TXT
 first_pair=${pairs# }
 first_pair=${first_pair%% *}
-stale=${first_pair#*=}
+first_target=${first_pair%%=*} stale=${first_pair#*=}
 if [ "$stale" != "$package" ]; then
-	env -u SOURCE_DATE_EPOCH "$cmake" "$@" -DPACKAGES="$(echo "${first_pair%%=*}" | sed 's/^package_//')" -DEPOCH=1000000000 \
+	env -u SOURCE_DATE_EPOCH "$cmake" "$@" -DPACKAGES="${first_target#package_}" -DEPOCH=1000000000 \
 		-DSTAGE="$stage" -P "$script" >"$log" 2>&1 || fail "$stale of another time: $(tail -n 20 "$log")"
 	others="$others $stale"
 fi
@@ -102,6 +103,10 @@ failing "a SOURCE_DATE_EPOCH set after the tree was configured" -E env SOURCE_DA
 	"$cmake" "$@" -DPACKAGES=deb
 grep -q 'SOURCE_DATE_EPOCH is 1, but' "$log" ||
 	fail "the changed SOURCE_DATE_EPOCH is not named: $(cat "$log")"
+failing "the release path's sources that are no checkout" "$@" -DPACKAGES=deb -DREQUIRE_CLEAN=ON \
+	-DSOURCE="$tree/packaging"
+grep -q 'is not a git checkout' "$log" ||
+	fail "the refusal of sources that are no checkout does not say why: $(cat "$log")"
 rm -rf "$stage"
 
 finish "package targets check"

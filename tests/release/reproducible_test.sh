@@ -110,6 +110,23 @@ one=$first/$packages two=$second/$packages
 compare "$one" "$two" >"$log" || fail "the packages of two clones differ:
 $(cat "$log")"
 
+# Both .debs are the release's, the arm64 one made by the tree inside the
+# release tree too: each changelog has the release's entry for its version.
+for arch in amd64 arm64; do
+	set -- "$one"/zetnum_*_$arch.deb
+	if [ ! -f "$1" ]; then
+		fail "no $arch .deb in $one"
+		continue
+	fi
+	version=$(dpkg-deb -f "$1" Version)
+	changelog=$(dpkg-deb --fsys-tarfile "$1" | tar -x -O ./usr/share/doc/zetnum/changelog.gz | gzip -d -c)
+	if ! echo "$changelog" | grep -q -x -F "  * Release $version." ||
+		echo "$changelog" | grep -q -F "not a release"; then
+		fail "the $arch .deb's changelog is not the release's:
+$changelog"
+	fi
+done
+
 # From SOURCES.ZIP alone, in the folder of the unpacked FreeDOS package's
 # sources: the commands that COMMIT.TXT gives, as they are.
 sources=$work/freedos/SOURCE/ZETNUM
