@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
 #include <map>
 #include <numeric>
 #include <sstream>
@@ -78,10 +77,9 @@ int run_wine(const fs::path &work, const std::string &command)
 	return std::system(line.c_str());
 }
 
-std::string run_launches(std::vector<Launch> &launches, const Session &session,
-			 const fs::path &work)
+void run_launches(std::vector<Launch> &launches, const Session &session, const fs::path &work,
+		  std::ostream &log)
 {
-	std::string printed;
 	std::vector<size_t> todo(launches.size());
 	std::iota(todo.begin(), todo.end(), 0);
 	fs::remove_all(work);
@@ -98,18 +96,14 @@ std::string run_launches(std::vector<Launch> &launches, const Session &session,
 		for (size_t i : todo)
 			if (!launches[i].result)
 				again.push_back(i);
-		if (!again.empty()) {
-			std::string text = "wine did not start, on try " + std::to_string(attempt) +
-					   " of " + std::to_string(tries_at_most) + ":" +
-					   listed(launches, again) + "\n";
-			text += attempt < tries_at_most ? "trying those again; " : "giving up; ";
-			text += "what wine left in " + folder.string() + ":\n" + left;
-			std::cout << text << std::flush;
-			printed += text;
-		}
+		if (!again.empty())
+			log << "wine did not start, on try " << attempt << " of " << tries_at_most
+			    << ":" << listed(launches, again) << "\n"
+			    << (attempt < tries_at_most ? "trying those again; " : "giving up; ")
+			    << "what wine left in " << folder.string() << ":\n"
+			    << left << std::flush;
 		todo = again;
 	}
-	return printed;
 }
 
 Session cmd_session(std::function<void(const fs::path &)> prepare)

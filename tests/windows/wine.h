@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -42,10 +43,10 @@ using Session =
 
 // Runs every launch in sessions, each in a folder of its own under `work`.
 // A launch that wine did not start is tried again, at most twice, each retry
-// printed with what wine left; one that started is never tried again,
-// whatever it gave.  Returns what it printed.
-std::string run_launches(std::vector<Launch> &launches, const Session &session,
-			 const std::filesystem::path &work);
+// written to `log` with what wine left; one that started is never tried
+// again, whatever it gave.
+void run_launches(std::vector<Launch> &launches, const Session &session,
+		  const std::filesystem::path &work, std::ostream &log = std::cout);
 
 // A session in cmd.exe: one batch file starts every launch.  A launch did
 // not start when its status is 9009, which no program here returns, and
