@@ -96,7 +96,7 @@ void expect_statuses(const std::string &err, const std::string &name)
 		launches.push_back({line.command_line});
 		expected.push_back(std::to_string(line.status));
 	}
-	run_launches(launches, launcher_session(prepare, "zetnum.exe", err), folder / "work");
+	run_launches(launches, launcher_session("zetnum.exe", err), prepare, folder / "work");
 	EXPECT_TRUE(launches_gave(launches, expected)) << "what wine left:\n"
 						       << wine_files(launches, {"results.txt"});
 }

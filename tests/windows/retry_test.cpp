@@ -3,7 +3,6 @@
 // and gave a wrong status fails after its one try.  The other tests' runs
 // print each retry; these, made to fail, write them to a string instead,
 // which the checks show when they fail, so that a passing run prints none.
-#include "files.h"
 #include "wine.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +52,7 @@ TEST(Retries, InCmdExeAProgramThatIsNotThereIsTriedThreeTimes)
 {
 	std::vector<Launch> launches = {{"zetnum.exe 3"}, {"nosuch.exe 3"}};
 	std::ostringstream log;
-	run_launches(launches, cmd_session(prepare), work_of_this_test(), log);
+	run_launches(launches, cmd_session(), prepare, work_of_this_test(), log);
 	std::string printed = log.str();
 	EXPECT_EQ(launches[0].tries, 1);
 	EXPECT_EQ(launches[1].tries, 3);
@@ -67,7 +66,7 @@ TEST(Retries, ByCreateProcessWAProgramThatIsNotThereIsTriedThreeTimes)
 {
 	std::vector<Launch> launches = {{"nosuch.exe 3"}};
 	std::ostringstream log;
-	run_launches(launches, launcher_session(prepare, "nosuch.exe", ""), work_of_this_test(),
+	run_launches(launches, launcher_session("nosuch.exe", ""), prepare, work_of_this_test(),
 		     log);
 	std::string printed = log.str();
 	EXPECT_EQ(launches[0].tries, 3);
@@ -83,14 +82,14 @@ TEST(Retries, AWrongStatusIsNotTriedAgain)
 		const char *name;
 		Session session;
 	} sessions[] = {
-	    {"cmd.exe", cmd_session(prepare)},
-	    {"launch.exe", launcher_session(prepare, "zetnum.exe", "")},
+	    {"cmd.exe", cmd_session()},
+	    {"launch.exe", launcher_session("zetnum.exe", "")},
 	};
 	for (const auto &s : sessions) {
 		SCOPED_TRACE(s.name);
 		std::vector<Launch> launches = {{"zetnum.exe 3"}};
 		std::ostringstream log;
-		run_launches(launches, s.session, work_of_this_test() / s.name, log);
+		run_launches(launches, s.session, prepare, work_of_this_test() / s.name, log);
 		std::string printed = log.str();
 		EXPECT_EQ(launches[0].tries, 1);
 		EXPECT_EQ(printed, "");
