@@ -141,7 +141,7 @@ TEST(BlackBox, InheritedSignalStatesChangeNothing)
 				SCOPED_TRACE(std::string("standard error ") + stream.name);
 				outcome = run(command, c.words,
 					      {.err = stream.err, .signals = state.signals});
-				expect_outcome(outcome, 127, false);
+				expect_outcome(outcome, c.status, false);
 			}
 		}
 	}

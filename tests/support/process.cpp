@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 #include <csignal>
 
@@ -51,14 +54,63 @@ std::string contents(FILE *file)
 	return text;
 }
 
-// The write end of a pipe whose read end is closed already.
-int broken_pipe()
+// A descriptor of this process, closed when it goes, or at reset().
+class Fd
+{
+      public:
+	Fd() = default;
+	explicit Fd(int fd) : fd_(fd)
+	{
+	}
+	Fd(Fd &&other) noexcept : fd_(other.release())
+	{
+	}
+	Fd &operator=(Fd &&other) noexcept
+	{
+		reset(other.release());
+		return *this;
+	}
+	~Fd()
+	{
+		reset();
+	}
+
+	int get() const
+	{
+		return fd_;
+	}
+	// Closes the descriptor held, and holds `fd` instead (-1: none).
+	void reset(int fd = -1)
+	{
+		if (fd_ >= 0)
+			close(fd_);
+		fd_ = fd;
+	}
+	// Gives the descriptor up, unclosed.
+	int release()
+	{
+		return std::exchange(fd_, -1);
+	}
+
+      private:
+	int fd_ = -1;
+};
+
+// A pipe, its read end first; exec closes both.
+std::pair<Fd, Fd> pipe_ends()
 {
 	int ends[2];
 	if (pipe2(ends, O_CLOEXEC) != 0)
 		throw std::runtime_error("pipe failed");
-	close(ends[0]);
-	return ends[1];
+	return {Fd(ends[0]), Fd(ends[1])};
+}
+
+// The write end of a pipe whose read end is closed already.
+Fd broken_pipe()
+{
+	auto [reader, writer] = pipe_ends();
+	reader.reset();
+	return std::move(writer);
 }
 
 // In the child: writes errno to `report` and ends, so that the parent says
@@ -90,10 +142,12 @@ void open_as(const char *path, int flags, int target, int report)
 }
 
 // Two connected SOCK_SEQPACKET sockets, where each write is one record.
-void record_sockets(int ends[2])
+std::pair<Fd, Fd> record_sockets()
 {
+	int ends[2];
 	if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
 		throw std::runtime_error("socketpair failed");
+	return {Fd(ends[0]), Fd(ends[1])};
 }
 
 // Takes every record queued on `fd` now, without waiting.  The writing end
@@ -127,27 +181,23 @@ void take_records(int fd, Outcome &outcome)
 int wait_taking_records(pid_t pid, int fd, Outcome &outcome)
 {
 #ifdef SYS_pidfd_open
-	int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+	Fd ended(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
 #else
-	int ended = -1;
+	Fd ended;
 #endif
 	for (;;) {
 		take_records(fd, outcome);
 		int wstatus;
 		pid_t done = waitpid(pid, &wstatus, WNOHANG);
 		if (done == pid) {
-			if (ended >= 0)
-				close(ended);
 			take_records(fd, outcome);
 			return wstatus;
 		}
-		if (done != 0) {
-			if (ended >= 0)
-				close(ended);
+		if (done != 0)
 			throw std::runtime_error("waitpid failed");
-		}
-		pollfd ready[] = {{fd, POLLIN, 0}, {ended, POLLIN, 0}};
-		poll(ready, ended >= 0 ? 2 : 1, ended >= 0 ? -1 : 10);
+		bool by_pidfd = ended.get() >= 0;
+		pollfd ready[] = {{fd, POLLIN, 0}, {ended.get(), POLLIN, 0}};
+		poll(ready, by_pidfd ? 2 : 1, by_pidfd ? -1 : 10);
 	}
 }
 
@@ -276,6 +326,7 @@ void inherit(Signals signals, int report)
 		move(error, 2, report);
 		break;
 	case Stream::records:
+	case Stream::broken_pipe:
 		move(pipe_end, 2, report);
 		break;
 	case Stream::closed:
@@ -283,9 +334,6 @@ void inherit(Signals signals, int report)
 		break;
 	case Stream::full:
 		open_as("/dev/full", O_WRONLY, 2, report);
-		break;
-	case Stream::broken_pipe:
-		move(pipe_end, 2, report);
 		break;
 	case Stream::read_only:
 		open_as("/dev/null", O_RDONLY, 2, report);
@@ -323,24 +371,11 @@ Outcome run(const std::vector<std::string> &command, const std::vector<std::stri
 	File out = temporary(), error = temporary();
 	// The other end of standard error, where there is one: the records'
 	// socket, which stays open here until they are taken.
-	int other_end = -1, pipe_end = -1;
-	if (start.err == Stream::broken_pipe) {
+	Fd other_end, pipe_end;
+	if (start.err == Stream::broken_pipe)
 		pipe_end = broken_pipe();
-	} else if (start.err == Stream::records) {
-		int ends[2];
-		record_sockets(ends);
-		other_end = ends[0];
-		pipe_end = ends[1];
-	}
-	struct Ends {
-		int fds[2];
-		~Ends()
-		{
-			for (int fd : fds)
-				if (fd >= 0)
-					close(fd);
-		}
-	} ends = {{other_end, pipe_end}};
+	else if (start.err == Stream::records)
+		std::tie(other_end, pipe_end) = record_sockets();
 
 	std::vector<char *> argv;
 	for (const auto &word : command)
@@ -350,41 +385,28 @@ Outcome run(const std::vector<std::string> &command, const std::vector<std::stri
 	argv.push_back(nullptr);
 
 	// The child's exec closes this pipe, or it says why there was none.
-	int report[2];
-	if (pipe2(report, O_CLOEXEC) != 0)
-		throw std::runtime_error("pipe failed");
+	auto [report, child_report] = pipe_ends();
 	// Made here: the child may only make async-signal-safe calls.
-	std::unique_ptr<Program> program;
-	if (start.syscalls) {
-		try {
-			program =
-			    std::make_unique<Program>(filter_program(*start.syscalls, report[1]));
-		} catch (...) {
-			close(report[0]);
-			close(report[1]);
-			throw;
-		}
-	}
+	std::optional<Program> program;
+	if (start.syscalls)
+		program = filter_program(*start.syscalls, child_report.get());
+	// The child execs or _exits, and runs no destructor here.
 	pid_t pid = fork();
 	if (pid == 0)
-		start_child(argv.data(), start, program.get(), fileno(out.get()),
-			    fileno(error.get()), pipe_end, report[1]);
-	close(report[1]);
-	if (start.err == Stream::broken_pipe) {
-		close(pipe_end);
-		ends.fds[1] = -1;
-	}
-	if (pid < 0) {
-		close(report[0]);
+		start_child(argv.data(), start, program ? &*program : nullptr, fileno(out.get()),
+			    fileno(error.get()), pipe_end.get(), child_report.get());
+	child_report.reset();
+	if (start.err == Stream::broken_pipe)
+		pipe_end.reset();
+	if (pid < 0)
 		throw std::runtime_error("fork failed");
-	}
 	int failure = 0;
-	bool started = read(report[0], &failure, sizeof failure) == 0;
-	close(report[0]);
+	bool started = read(report.get(), &failure, sizeof failure) == 0;
+	report.reset();
 	Outcome outcome;
 	int wstatus;
 	if (start.err == Stream::records) {
-		wstatus = wait_taking_records(pid, other_end, outcome);
+		wstatus = wait_taking_records(pid, other_end.get(), outcome);
 	} else if (waitpid(pid, &wstatus, 0) != pid) {
 		throw std::runtime_error("waitpid failed");
 	}

@@ -74,7 +74,7 @@ TEST(CmdExe, CaseTableAndStreams)
 			    "ELSE (>>RESULT.TXT echo {} %ERRORLEVEL% below)"});
 	expected.push_back("44 ok");
 
-	run_launches(launches, cmd_session(prepare), folder / "work");
+	run_launches(launches, cmd_session(), prepare, folder / "work");
 	EXPECT_TRUE(launches_gave(launches, expected));
 	for (size_t i = 0; i < std::size(streams); i++) {
 		const auto &s = streams[i];

@@ -6,7 +6,6 @@
 // standard error has no handle or is a full disk.  A line that wine did not
 // start three times, or a launcher that stopped early, leaves missing
 // results, and that fails the test.
-#include "cases.h"
 #include "files.h"
 #include "process.h"
 #include "wine.h"
@@ -14,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #ifndef ZETNUM_EXE
 #error "ZETNUM_EXE must name the Windows build of the command"
@@ -69,15 +70,6 @@ const Line lines[] = {
     {"zetnum.exe 3*", {"3*"}, 3},
 };
 
-// The lines as cases, for the results and for messages.
-std::vector<Case> line_cases()
-{
-	std::vector<Case> cases;
-	for (const auto &line : lines)
-		cases.push_back({0, line.status, line.status == 127, "p--", line.words});
-	return cases;
-}
-
 void prepare(const fs::path &work)
 {
 	fs::copy_file(ZETNUM_EXE, work / "zetnum.exe");
@@ -96,7 +88,7 @@ void expect_statuses(const std::string &err, const std::string &name)
 		launches.push_back({line.command_line});
 		expected.push_back(std::to_string(line.status));
 	}
-	run_launches(launches, launcher_session(prepare, "zetnum.exe", err), folder / "work");
+	run_launches(launches, launcher_session("zetnum.exe", err), prepare, folder / "work");
 	EXPECT_TRUE(launches_gave(launches, expected)) << "what wine left:\n"
 						       << wine_files(launches, {"results.txt"});
 }
@@ -104,9 +96,9 @@ void expect_statuses(const std::string &err, const std::string &name)
 TEST(CommandLine, StatusesAreThePosixBuilds)
 {
 	const std::vector<std::string> posix = {ZETNUM_BINARY};
-	for (const auto &c : line_cases()) {
-		SCOPED_TRACE(c.describe());
-		EXPECT_EQ(run(posix, c.words).status, c.status);
+	for (const auto &line : lines) {
+		SCOPED_TRACE(line.command_line);
+		EXPECT_EQ(run(posix, line.words).status, line.status);
 	}
 }
 

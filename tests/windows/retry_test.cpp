@@ -1,13 +1,13 @@
 // The retries of run_launches (wine.h), with real wine sessions: a launch
 // that wine cannot start is tried three times and fails; one that started
-// and gave a wrong status fails after its one try.
-#include "files.h"
+// and gave a wrong status fails after its one try.  The other tests' runs
+// print each retry; these, made to fail, write them to a string instead,
+// which the checks show when they fail, so that a passing run prints none.
 #include "wine.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iostream>
 #include <sstream>
 
 #ifndef ZETNUM_EXE
@@ -37,18 +37,6 @@ fs::path work_of_this_test()
 	       ::testing::UnitTest::GetInstance()->current_test_info()->name();
 }
 
-// run_launches prints each retry, as the other tests' runs must show them;
-// here the launches are made to fail, and a passing run prints none of it:
-// what it printed is in its result, which the checks show when they fail.
-struct Quiet {
-	std::ostringstream sink;
-	std::streambuf *kept = std::cout.rdbuf(sink.rdbuf());
-	~Quiet()
-	{
-		std::cout.rdbuf(kept);
-	}
-};
-
 // Each try of `command` printed, and no more.
 void expect_tries_printed(const std::string &printed, const std::string &command)
 {
@@ -63,8 +51,9 @@ void expect_tries_printed(const std::string &printed, const std::string &command
 TEST(Retries, InCmdExeAProgramThatIsNotThereIsTriedThreeTimes)
 {
 	std::vector<Launch> launches = {{"zetnum.exe 3"}, {"nosuch.exe 3"}};
-	Quiet quiet;
-	std::string printed = run_launches(launches, cmd_session(prepare), work_of_this_test());
+	std::ostringstream log;
+	run_launches(launches, cmd_session(), prepare, work_of_this_test(), log);
+	std::string printed = log.str();
 	EXPECT_EQ(launches[0].tries, 1);
 	EXPECT_EQ(launches[1].tries, 3);
 	EXPECT_FALSE(launches[1].result);
@@ -76,9 +65,10 @@ TEST(Retries, InCmdExeAProgramThatIsNotThereIsTriedThreeTimes)
 TEST(Retries, ByCreateProcessWAProgramThatIsNotThereIsTriedThreeTimes)
 {
 	std::vector<Launch> launches = {{"nosuch.exe 3"}};
-	Quiet quiet;
-	std::string printed = run_launches(launches, launcher_session(prepare, "nosuch.exe", ""),
-					   work_of_this_test());
+	std::ostringstream log;
+	run_launches(launches, launcher_session("nosuch.exe", ""), prepare, work_of_this_test(),
+		     log);
+	std::string printed = log.str();
 	EXPECT_EQ(launches[0].tries, 3);
 	EXPECT_FALSE(launches[0].result);
 	expect_tries_printed(printed, "nosuch.exe 3");
@@ -92,15 +82,15 @@ TEST(Retries, AWrongStatusIsNotTriedAgain)
 		const char *name;
 		Session session;
 	} sessions[] = {
-	    {"cmd.exe", cmd_session(prepare)},
-	    {"launch.exe", launcher_session(prepare, "zetnum.exe", "")},
+	    {"cmd.exe", cmd_session()},
+	    {"launch.exe", launcher_session("zetnum.exe", "")},
 	};
 	for (const auto &s : sessions) {
 		SCOPED_TRACE(s.name);
 		std::vector<Launch> launches = {{"zetnum.exe 3"}};
-		Quiet quiet;
-		std::string printed =
-		    run_launches(launches, s.session, work_of_this_test() / s.name);
+		std::ostringstream log;
+		run_launches(launches, s.session, prepare, work_of_this_test() / s.name, log);
+		std::string printed = log.str();
 		EXPECT_EQ(launches[0].tries, 1);
 		EXPECT_EQ(printed, "");
 		ASSERT_TRUE(launches[0].result);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
 #include <map>
 #include <numeric>
 #include <sstream>
@@ -68,8 +67,9 @@ std::string session_text(const fs::path &work)
 	return text;
 }
 
-} // namespace
-
+// Runs `wine command` (a Windows program, its words and any redirections, as
+// sh reads them) in the folder `work`, for at most 300 seconds; wine's own
+// messages go to work/wine.log.  Returns std::system()'s status.
 int run_wine(const fs::path &work, const std::string &command)
 {
 	std::string line = "cd " + sh_quoted(work.string()) + " && /bin/sh " +
@@ -78,16 +78,36 @@ int run_wine(const fs::path &work, const std::string &command)
 	return std::system(line.c_str());
 }
 
-std::string run_launches(std::vector<Launch> &launches, const Session &session,
-			 const fs::path &work)
+// What a run in `work` left in the files `names` and in wine.log.
+std::string wine_files(const fs::path &work, const std::vector<std::string> &names)
 {
-	std::string printed;
+	std::string text;
+	std::vector<std::string> all = names;
+	all.push_back("wine.log");
+	for (const auto &name : all) {
+		text += "--- " + name + ":\n";
+		std::error_code error;
+		if (fs::exists(work / name, error))
+			text += read_file(work / name);
+		else
+			text += "(none)\n";
+	}
+	return text;
+}
+
+} // namespace
+
+void run_launches(std::vector<Launch> &launches, const Session &session,
+		  const std::function<void(const fs::path &)> &prepare, const fs::path &work,
+		  std::ostream &log)
+{
 	std::vector<size_t> todo(launches.size());
 	std::iota(todo.begin(), todo.end(), 0);
 	fs::remove_all(work);
 	for (int attempt = 1; attempt <= tries_at_most && !todo.empty(); attempt++) {
 		fs::path folder = work / ("try" + std::to_string(attempt));
 		fs::create_directories(folder);
+		prepare(folder);
 		for (size_t i : todo) {
 			launches[i].tries++;
 			launches[i].result.reset();
@@ -98,25 +118,20 @@ std::string run_launches(std::vector<Launch> &launches, const Session &session,
 		for (size_t i : todo)
 			if (!launches[i].result)
 				again.push_back(i);
-		if (!again.empty()) {
-			std::string text = "wine did not start, on try " + std::to_string(attempt) +
-					   " of " + std::to_string(tries_at_most) + ":" +
-					   listed(launches, again) + "\n";
-			text += attempt < tries_at_most ? "trying those again; " : "giving up; ";
-			text += "what wine left in " + folder.string() + ":\n" + left;
-			std::cout << text << std::flush;
-			printed += text;
-		}
+		if (!again.empty())
+			log << "wine did not start, on try " << attempt << " of " << tries_at_most
+			    << ":" << listed(launches, again) << "\n"
+			    << (attempt < tries_at_most ? "trying those again; " : "giving up; ")
+			    << "what wine left in " << folder.string() << ":\n"
+			    << left << std::flush;
 		todo = again;
 	}
-	return printed;
 }
 
-Session cmd_session(std::function<void(const fs::path &)> prepare)
+Session cmd_session()
 {
-	return [prepare](std::vector<Launch> &launches, const std::vector<size_t> &todo,
-			 const fs::path &work) {
-		prepare(work);
+	return [](std::vector<Launch> &launches, const std::vector<size_t> &todo,
+		  const fs::path &work) {
 		// The first line shows that cmd.exe ran the batch file.  Each
 		// redirection comes first: "echo 3>>RESULT.TXT" would redirect
 		// handle 3.
@@ -161,12 +176,10 @@ Session cmd_session(std::function<void(const fs::path &)> prepare)
 	};
 }
 
-Session launcher_session(std::function<void(const fs::path &)> prepare, const std::string &program,
-			 const std::string &err)
+Session launcher_session(const std::string &program, const std::string &err)
 {
-	return [prepare, program, err](std::vector<Launch> &launches,
-				       const std::vector<size_t> &todo, const fs::path &work) {
-		prepare(work);
+	return [program, err](std::vector<Launch> &launches, const std::vector<size_t> &todo,
+			      const fs::path &work) {
 		std::string input;
 		for (size_t i : todo)
 			input += launches[i].command + "\n";
@@ -209,22 +222,6 @@ Session launcher_session(std::function<void(const fs::path &)> prepare, const st
 	if (wrong.str().empty())
 		return ::testing::AssertionSuccess();
 	return ::testing::AssertionFailure() << wrong.str();
-}
-
-std::string wine_files(const fs::path &work, const std::vector<std::string> &names)
-{
-	std::string text;
-	std::vector<std::string> all = names;
-	all.push_back("wine.log");
-	for (const auto &name : all) {
-		text += "--- " + name + ":\n";
-		std::error_code error;
-		if (fs::exists(work / name, error))
-			text += read_file(work / name);
-		else
-			text += "(none)\n";
-	}
-	return text;
 }
 
 std::string wine_files(const std::vector<Launch> &launches, const std::vector<std::string> &names)

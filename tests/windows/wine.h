@@ -7,15 +7,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-// Runs `wine command` (a Windows program, its words and any redirections, as
-// sh reads them) in the folder `work`, for at most 300 seconds; wine's own
-// messages go to work/wine.log.  Returns std::system()'s status.
-int run_wine(const std::filesystem::path &work, const std::string &command);
 
 // One program that a session starts, and what became of it.
 struct Launch {
@@ -33,43 +29,40 @@ struct Launch {
 	std::filesystem::path folder; // where its last try ran
 };
 
-// One wine session: starts launches[i] for each i in `todo`, in the new
-// empty folder `work`, and sets the result of each that started.  Returns
-// what the session left, for messages.
+// One wine session: starts launches[i] for each i in `todo`, in the folder
+// `work`, and sets the result of each that started.  Returns what the
+// session left, for messages.
 using Session =
     std::function<std::string(std::vector<Launch> &launches, const std::vector<size_t> &todo,
 			      const std::filesystem::path &work)>;
 
-// Runs every launch in sessions, each in a folder of its own under `work`.
-// A launch that wine did not start is tried again, at most twice, each retry
-// printed with what wine left; one that started is never tried again,
-// whatever it gave.  Returns what it printed.
-std::string run_launches(std::vector<Launch> &launches, const Session &session,
-			 const std::filesystem::path &work);
+// Runs every launch in sessions, each in a new folder of its own under
+// `work`, which `prepare` fills before the session starts.  A launch that
+// wine did not start is tried again, at most twice, each retry written to
+// `log` with what wine left; one that started is never tried again,
+// whatever it gave.
+void run_launches(std::vector<Launch> &launches, const Session &session,
+		  const std::function<void(const std::filesystem::path &)> &prepare,
+		  const std::filesystem::path &work, std::ostream &log = std::cout);
 
 // A session in cmd.exe: one batch file starts every launch.  A launch did
 // not start when its status is 9009, which no program here returns, and
-// cmd.exe says that it cannot recognize the program.  `prepare` fills the
-// folder first.
-Session cmd_session(std::function<void(const std::filesystem::path &)> prepare);
+// cmd.exe says that it cannot recognize the program.
+Session cmd_session();
 
 // A session of launch.exe (launch.cpp): it hands each launch's command line
 // to CreateProcessW with `program` and `err` for standard error, and prints
 // each exit code, or "failed" with the error when CreateProcessW fails, the
 // mark of a launch that did not start.
-Session launcher_session(std::function<void(const std::filesystem::path &)> prepare,
-			 const std::string &program, const std::string &err);
+Session launcher_session(const std::string &program, const std::string &err);
 
 // Every launch started, and each gave `expected[i]`.
 ::testing::AssertionResult launches_gave(const std::vector<Launch> &launches,
 					 const std::vector<std::string> &expected);
 
-// What a run in `work` left in the files `names` and in wine.log, for the
-// message of a test that failed: a run in a temporary copy of the tree
-// leaves nothing to read afterwards.
-std::string wine_files(const std::filesystem::path &work, const std::vector<std::string> &names);
-
-// The same for every folder in which the launches last ran.
+// What the runs left in the files `names` and in wine.log, in every folder
+// in which the launches last ran, for the message of a test that failed: a
+// run in a temporary copy of the tree leaves nothing to read afterwards.
 std::string wine_files(const std::vector<Launch> &launches, const std::vector<std::string> &names);
 
 #endif

@@ -23,13 +23,25 @@ if setarch -R true 2>/dev/null; then
 	norandom='setarch -R'
 fi
 
+# Ends the wineserver and all that wine started.
+stop() {
+	$norandom wineserver -k 2>/dev/null || :
+	timeout 60 wineserver -w
+}
+
+# Shows the log of making the prefix, says what went wrong, and ends.
+fail() {
+	cat "$log"
+	echo "wine.sh: $1"
+	exit 1
+}
+
 case $2 in
 make)
 	# A wineserver of an earlier prefix at this path would go on serving
 	# the new one.
 	if [ -d "$WINEPREFIX" ]; then
-		$norandom wineserver -k 2>/dev/null || :
-		timeout 60 wineserver -w
+		stop
 	fi
 	rm -rf "$WINEPREFIX"
 	mkdir -p "$WINEPREFIX"
@@ -39,16 +51,12 @@ make)
 	log="$WINEPREFIX.log"
 	if ! timeout -k 10 300 $norandom wineboot --init >"$log" 2>&1 ||
 		! timeout 300 wineserver -w; then
-		cat "$log"
-		echo "wine.sh: wineboot did not make $WINEPREFIX"
-		exit 1
+		fail "wineboot did not make $WINEPREFIX"
 	fi
 	for file in system.reg user.reg dosdevices/c: dosdevices/z: \
 		drive_c/windows/system32/cmd.exe; do
 		if [ ! -e "$WINEPREFIX/$file" ]; then
-			cat "$log"
-			echo "wine.sh: wineboot left no $file in $WINEPREFIX"
-			exit 1
+			fail "wineboot left no $file in $WINEPREFIX"
 		fi
 	done
 	# One wineserver for every session, which lives on for a minute after
@@ -57,17 +65,14 @@ make)
 	# stream of the caller's open, which CTest would wait for.
 	$norandom wineserver -p60 </dev/null >>"$log" 2>&1
 	if ! timeout -k 10 300 $norandom wine cmd /c exit 0 </dev/null >>"$log" 2>&1; then
-		cat "$log"
-		echo "wine.sh: wine did not run cmd.exe in $WINEPREFIX"
-		exit 1
+		fail "wine did not run cmd.exe in $WINEPREFIX"
 	fi
 	;;
 run)
 	eval "$norandom timeout -k 10 300 wine $3"
 	;;
 end)
-	$norandom wineserver -k 2>/dev/null || :
-	timeout 60 wineserver -w
+	stop
 	# The next run makes its own: kept, it would only hold 700 MB.
 	rm -rf "$WINEPREFIX"
 	;;
