@@ -18,11 +18,17 @@ struct Batch {
 // `program` and the case's words, as a DOS command line.
 std::string zetnum_command(const Case &c, const std::string &program = "ZETNUM.COM");
 
-// Lines that run `command` and append "<label> ok", "<label> high" or
-// "<label> low" to the file `results`, as the status is `status`, above it
-// or below it.
+// Lines that run `command` and append "<label> ok" to the file `results`
+// when its status is `status`, and "<label> got <status>" with the status
+// it had when not.  For the second they call the status batch file, which
+// must be beside the batch file: status_batch() under status_batch_name.
 std::string check_status(const std::string &command, int status, const std::string &label,
 			 const std::string &results);
+
+// The status batch file: given a label and a file, it appends to that file
+// "<label> got <status>", with the status in decimal.
+inline constexpr char status_batch_name[] = "STATUS.BAT";
+std::string status_batch();
 
 // Expects the file that a batch file sent standard output to: there, and
 // empty.

@@ -77,8 +77,10 @@ void boot(const fs::path &dir, const std::string &run_bat, const std::vector<std
 		 << "LAUNCH Q";
 	write_file(dir / "AUTOEXEC.BAT", autoexec.text);
 	write_file(dir / "RUN.BAT", run_bat);
-	ASSERT_EQ(shell(dir, "mcopy -o -i floppy.img AUTOEXEC.BAT RUN.BAT ZETNUM.COM LAUNCH.COM :: "
-			     ">mtools.log 2>&1"),
+	write_file(dir / status_batch_name, status_batch());
+	ASSERT_EQ(shell(dir, "mcopy -o -i floppy.img AUTOEXEC.BAT RUN.BAT " +
+				 std::string(status_batch_name) +
+				 " ZETNUM.COM LAUNCH.COM :: >mtools.log 2>&1"),
 		  0)
 	    << "mcopy could not write the floppy; see " << (dir / "mtools.log");
 
