@@ -2,7 +2,9 @@
  * The usage text and its status, for every build: the C++ entry and the DOS
  * image's assembly both take them from here.  Plain #defines only, so that
  * the assembler's preprocessor can read this file too.  Each line is
- * followed by the platform's line end.
+ * followed by the platform's line end.  Each is one plain string, with no
+ * backslash or double quote: cmake/usage.cmake reads them for the
+ * documents and the tests, and refuses anything else.
  */
 #ifndef ZETNUM_USAGE_H
 #define ZETNUM_USAGE_H

@@ -3,7 +3,8 @@
 # command, runs it and prints its exit status, and it leaves alone the trees
 # that the tests use: it makes build/release alone, and the default tree
 # configured after it lists the tests that it lists in a copy where the
-# first command never ran.
+# first command never ran, and passes its script test.  A failure there
+# says whether that copy fails too.
 # Usage: readme_test.sh SOURCE_TREE
 set -u
 source=${1:?usage: readme_test.sh source-tree}
@@ -41,10 +42,28 @@ $after
 where a fresh one lists:
 $before"
 
-out=$(cd "$copy" && cmake --build --preset default --target zetnum &&
-	ctest --preset default -R '^posix\.script$' 2>&1)
-status=$?
-[ $status -eq 0 ] || fail "the default workflow's tests after the first command: $out"
+# The default tree's script test after the first command.  When it fails,
+# the same in the fresh copy tells the README's fault from the test's own.
+script_test() {
+	(cd "$1" && cmake --build --preset default --target zetnum >build.log 2>&1 ||
+		{ echo "the default tree did not build zetnum:"; tail -n 20 build.log; exit 1; }
+	out=$(ctest --preset default -R '^posix\.script$' --output-on-failure 2>&1) && exit 0
+	failed=$(echo "$out" | sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (.*/\1/p')
+	echo "${failed:-posix.script} failed:"
+	echo "$out" | grep -v -E -e '^[[:space:]]*(Start|Test project|[0-9]+/[0-9]+ Test|[0-9]+ - )' \
+		-e '^[[:space:]]*$|tests passed|Label Time Summary|sec\*proc|Total Test time' \
+		-e 'tests FAILED|Errors while' |
+		tail -n 20
+	exit 1)
+}
+if ! after=$(script_test "$copy"); then
+	if without=$(script_test "$fresh"); then
+		fail "after the first command, in the default tree of that copy, $after"
+	else
+		fail "not the README: in a fresh copy of the tree, where the first command never ran, \
+the default tree fails as well: $without"
+	fi
+fi
 
 [ $failures -eq 0 ] && echo "README test passed"
 exit $failures

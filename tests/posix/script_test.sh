@@ -1,6 +1,8 @@
 #!/bin/sh
-# The command as an sh script uses it.  Usage: script_test.sh ZETNUM
-z=${1:?usage: script_test.sh path-to-zetnum}
+# The command as an sh script uses it.
+# Usage: script_test.sh ZETNUM USAGE_TXT (the usage text, from src/usage.h)
+z=${1:?usage: script_test.sh path-to-zetnum usage.txt}
+usage=${2:?usage: script_test.sh path-to-zetnum usage.txt}
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -19,8 +21,7 @@ n=7; "$z" "$n"; test $? -eq 7 || fail "a variable is not its value"
 
 # The usage text goes to standard error only.
 err=$("$z" 2>&1 >/dev/null); test $? -eq 127 || fail "no argument is not 127"
-expected="Usage: ZETNUM number
-Returns the specified number as errorlevel (exit code)"
+expected=$(cat "$usage") || fail "no usage text in $usage"
 test "$err" = "$expected" || fail "usage text: $err"
 out=$("$z" 2>/dev/null); test -z "$out" || fail "usage on standard output"
 out=$("$z" 3 4 2>/dev/null); test $? -eq 127 || fail "two arguments are not 127"

@@ -1,4 +1,5 @@
 #include "cases.h"
+#include "usage.h"
 
 #include <fstream>
 #include <sstream>
@@ -193,8 +194,7 @@ std::string command_line(const std::vector<std::string> &words)
 
 std::string expected_usage(const std::string &line_end)
 {
-	return "Usage: ZETNUM number" + line_end +
-	       "Returns the specified number as errorlevel (exit code)" + line_end;
+	return ZETNUM_USAGE_LINE_1 + line_end + ZETNUM_USAGE_LINE_2 + line_end;
 }
 
 std::string quote(const std::string &word)

@@ -25,8 +25,7 @@ void write_stderr(const char *text, uint16_t length)
 namespace
 {
 
-const std::string usage = "Usage: ZETNUM number\n"
-			  "Returns the specified number as errorlevel (exit code)\n";
+const std::string usage = ZETNUM_USAGE_LINE_1 "\n" ZETNUM_USAGE_LINE_2 "\n";
 
 // Two pages for an argument vector.  vector() leaves entry 1 as the only
 // readable part: entry 0's string and the slots after entry 1 lie in a page

@@ -1,0 +1,72 @@
+#!/bin/sh
+# The usage text has one source, src/usage.h.  Every copy of it is that
+# text, and named when it is not:
+#   - README.md's, a committed copy, the indented lines after its line
+#     "<!-- usage text -->";
+#   - each document that the build made from a template (FILE, made from
+#     TEMPLATE): it holds the text as indented lines;
+#   - no other file of the source tree holds a line of it.
+# Usage: usage_test.sh SOURCE_TREE BUILD_TREE [FILE=TEMPLATE...]
+set -u
+source=${1:?usage: usage_test.sh source-tree build-tree [file=template...]}
+build=${2:?usage: usage_test.sh source-tree build-tree [file=template...]}
+shift 2
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# Each line as cmake/usage.cmake reads it: one plain string literal.
+line() {
+	sed -n "s/^#define ZETNUM_USAGE_LINE_$1 \"\([^\"\\]*\)\"\$/\1/p" "$source/src/usage.h"
+}
+line1=$(line 1) line2=$(line 2)
+[ -n "$line1" ] && [ -n "$line2" ] ||
+	{ echo "FAIL: src/usage.h has no ZETNUM_USAGE_LINE_1 and _2 that cmake/usage.cmake can read"; exit 1; }
+expected="    $line1
+    $line2"
+
+# README.md's copy: the indented lines after the mark, past blank lines.
+readme=$source/README.md
+mark=$(grep -n -x -F '<!-- usage text -->' "$readme" | cut -d: -f1)
+if [ -z "$mark" ]; then
+	fail "README.md has no line \"<!-- usage text -->\" before its copy of the usage text"
+else
+	at=$(awk -v mark="$mark" 'NR > mark && !/^$/ { print NR; exit }' "$readme")
+	copy=$(awk -v at="${at:-0}" 'NR >= at && /^    / { print; next } NR >= at { exit }' "$readme")
+	[ -n "$at" ] && [ "$copy" = "$expected" ] ||
+		fail "README.md:${at:-$mark}: its copy of the usage text is not src/usage.h's; it is
+$copy
+where src/usage.h gives
+$expected"
+fi
+
+# The documents that the build made: the text, whole, as indented lines.
+for made in "$@"; do
+	file=${made%%=*} template=${made#*=}
+	if [ ! -f "$file" ]; then
+		fail "$file, made from $template, is missing"
+	elif ! grep -n -x -F "    $line1" "$file" | cut -d: -f1 | while read -r n; do
+		[ "$(sed -n "$n,$((n + 1))p" "$file")" = "$expected" ] && echo found
+	done | grep -q found; then
+		fail "$file, made from $template, does not hold the usage text of src/usage.h:
+$expected"
+	fi
+done
+
+# No other copy: the files of the source tree that git would take (or, with
+# no git, all but .git and build/), apart from this build tree, into which
+# the list of copies goes.
+cd "$source" || exit 1
+case $build in "$source"/*) inside=${build#"$source"/}/ ;; *) inside=// ;; esac
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+	git ls-files -z -c -o --exclude-standard
+else
+	find . \( -name .git -o -path ./build \) -prune -o -type f -print0 | sed -z 's|^\./||'
+fi | grep -z -v -e "^$inside" -e '^src/usage\.h$' -e '^README\.md$' |
+	xargs -0 -r grep -I -n -s -F -e "$line1" -e "$line2" -- >"$build/usage-copies.txt"
+[ -s "$build/usage-copies.txt" ] &&
+	fail "a line of the usage text outside src/usage.h and README.md, where the tests
+and the packages' ZETNUM.TXT would take it from src/usage.h (CONTRIBUTING.md, \"Where to
+change what\"):
+$(cat "$build/usage-copies.txt")"
+
+[ $failures -eq 0 ] && echo "usage text test passed"
+exit $failures
