@@ -52,21 +52,30 @@ $expected"
 done
 
 # No other copy: the files of the source tree that git would take (or, with
-# no git, all but .git and build/), apart from this build tree, into which
-# the list of copies goes.
+# no git, all but .git and build/), apart from the build trees in it, each a
+# folder with a CMakeCache.txt.  The list of copies goes into this tree.
 cd "$source" || exit 1
-case $build in "$source"/*) inside=${build#"$source"/}/ ;; *) inside=// ;; esac
+copies=$build/usage-copies.txt
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-	git ls-files -z -c -o --exclude-standard
+	git ls-files -c -o --exclude-standard
 else
-	find . \( -name .git -o -path ./build \) -prune -o -type f -print0 | sed -z 's|^\./||'
-fi | grep -z -v -e "^$inside" -e '^src/usage\.h$' -e '^README\.md$' |
-	xargs -0 -r grep -I -n -s -F -e "$line1" -e "$line2" -- >"$build/usage-copies.txt"
-[ -s "$build/usage-copies.txt" ] &&
+	find . \( -name .git -o -path ./build \) -prune -o -type f -print | sed 's|^\./||'
+fi | awk '{ files[NR] = $0 }
+	/\/CMakeCache\.txt$/ { sub(/CMakeCache\.txt$/, ""); trees[++n] = $0 }
+	END {
+		for (i = 1; i <= NR; i++) {
+			keep = files[i] != "src/usage.h" && files[i] != "README.md"
+			for (j = 1; j <= n && keep; j++)
+				keep = index(files[i], trees[j]) != 1
+			if (keep)
+				print files[i]
+		}
+	}' | tr '\n' '\0' | xargs -0 -r grep -I -n -s -F -e "$line1" -e "$line2" -- >"$copies"
+[ -s "$copies" ] &&
 	fail "a line of the usage text outside src/usage.h and README.md, where the tests
 and the packages' ZETNUM.TXT would take it from src/usage.h (CONTRIBUTING.md, \"Where to
 change what\"):
-$(cat "$build/usage-copies.txt")"
+$(cat "$copies")"
 
 [ $failures -eq 0 ] && echo "usage text test passed"
 exit $failures
