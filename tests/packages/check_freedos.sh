@@ -39,7 +39,10 @@ unzip -tq "$sources" >/dev/null || fail "SOURCES.ZIP is broken"
 note=$(tr -d '\r' <"$work/SOURCE/ZETNUM/COMMIT.TXT")
 commit=$(echo "$note" | sed -n 's/^ *commit \([0-9a-f]\{40\}\)$/\1/p')
 tree=$(echo "$note" | sed -n 's/^ *tree *\([0-9a-f]\{40\}\)$/\1/p')
-echo "$note" | grep -q -E 'SOURCE_DATE_EPOCH=[0-9]+' || fail "COMMIT.TXT records no SOURCE_DATE_EPOCH"
+# The time, on the one line that states it, which the rebuild reads.
+[ "$(echo "$note" | grep -c SOURCE_DATE_EPOCH=)" -eq 1 ] &&
+	echo "$note" | grep -q -x -E 'Every file in the packages carries its time, SOURCE_DATE_EPOCH=[0-9]+' ||
+	fail "COMMIT.TXT does not state its SOURCE_DATE_EPOCH once, on its line: $note"
 # The files of the commit but for those git archive leaves out
 # (export-ignore), which COMMIT.TXT names; its tree is git's of these files.
 if git -C "$source" cat-file -e "$commit^{commit}" 2>/dev/null; then
