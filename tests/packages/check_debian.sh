@@ -40,8 +40,8 @@ cmp "$built" "$work/usr/bin/zetnum" || fail "usr/bin/zetnum is not the tested bu
 # tree builds it (with no C library, or, in the hosted tree, with it inside
 # the program): so its package depends on none.
 loads=$(readelf -l -d "$work/usr/bin/zetnum" |
-	sed -n 's/.*program interpreter: \(.*\)\]$/\1/p; s/.*(NEEDED).*Shared library: \[\(.*\)\]$/\1/p')
-[ -z "$loads" ] || fail "usr/bin/zetnum loads $loads: its package would depend on the packages that hold them"
+	sed -n 's/.*program interpreter: \(.*\)\]$/\1/p; s/.*(NEEDED).*Shared library: \[\(.*\)\]$/\1/p' | tr '\n' ' ')
+[ -z "$loads" ] || fail "usr/bin/zetnum loads ${loads% }: its package would depend on the packages that hold them"
 # The architecture is the one the command is built for.
 machine=$(readelf -h "$work/usr/bin/zetnum" | sed -n 's/^ *Machine: *//p')
 case "$(control Architecture):$machine" in
