@@ -6,7 +6,8 @@
 # path.  Unpacked and made a repository of its own as the note says, it
 # makes the same archive and note again, given the note, with or without
 # the files left out; and refuses, given the note, files that are not the
-# commit's.  The refusal of sources that are no checkout gives
+# commit's, and a note with a figure changed, or makes what differs from
+# the release.  The refusal of sources that are no checkout gives
 # the note's commands.
 # Usage: check_sources.sh sources.cmake CMAKE
 set -u
