@@ -30,8 +30,9 @@
 # records.
 #
 # Untracked and ignored files are never in the zip.  When tracked files have
-# uncommitted changes, REQUIRE_CLEAN (the release path) refuses; else the
-# note says that the programs beside the zip were built from them.
+# uncommitted changes, or files that are not ignored are untracked,
+# REQUIRE_CLEAN (the release path) refuses; else the note says that the
+# programs beside the zip were built from the uncommitted changes.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -95,9 +96,20 @@ endif()
 git(commit rev-parse --verify HEAD^{commit})
 git(commit_tree rev-parse --verify HEAD^{tree})
 git(changed status --porcelain --untracked-files=no)
-if(changed AND REQUIRE_CLEAN)
-	message(FATAL_ERROR "tracked files have uncommitted changes:\n${changed}\n"
-		"The release packages are made from a commit: commit or stash these first.")
+# The builds read files by name from the source tree (a header found in
+# src/ first), so an untracked file there can reach a package as surely as
+# a changed one: the release path refuses both, each untracked file named.
+# Ignored files (the build trees) are not listed.
+if(REQUIRE_CLEAN)
+	git(differs status --porcelain --untracked-files=all)
+	if(differs)
+		# Indented, each line is printed as it is.
+		string(REPLACE "\n" "\n    " differs "    ${differs}")
+		message(FATAL_ERROR "files differ from the commit (uncommitted changes, or untracked):\n"
+			"${differs}\n"
+			"The release packages are made from a commit's files alone: commit these, or stash "
+			"them (git stash -u) or move them away first.")
+	endif()
 endif()
 # The files that the zip holds, as git archive writes them with its own
 # settings, not a user's or the system's (line ends, attributes): those of
