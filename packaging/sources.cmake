@@ -98,10 +98,11 @@ git(commit_tree rev-parse --verify HEAD^{tree})
 git(changed status --porcelain --untracked-files=no)
 # The builds read files by name from the source tree (a header found in
 # src/ first), so an untracked file there can reach a package as surely as
-# a changed one: the release path refuses both, each untracked file named.
-# Ignored files (the build trees) are not listed.
+# a changed one: the release path refuses both, each untracked file named
+# (a folder that git has no file of, by the folder).  Ignored files (the
+# build trees) are not listed.
 if(REQUIRE_CLEAN)
-	git(differs status --porcelain --untracked-files=all)
+	git(differs status --porcelain --untracked-files=normal)
 	if(differs)
 		# Indented, each line is printed as it is.
 		string(REPLACE "\n" "\n    " differs "    ${differs}")
