@@ -98,18 +98,35 @@ git(commit_tree rev-parse --verify HEAD^{tree})
 git(changed status --porcelain --untracked-files=no)
 # The builds read files by name from the source tree (a header found in
 # src/ first), so an untracked file there can reach a package as surely as
-# a changed one: the release path refuses both, each untracked file named
-# (a folder that git has no file of, by the folder).  Ignored files (the
-# build trees) are not listed.
+# a changed one: the release path refuses both, each named (a folder that
+# git has no file of, by the folder).  Only what the repository's own
+# .gitignore files ignore (the build trees) is left alone, not what a
+# user's excludes do; and a tracked file that git was told not to look at
+# (assume-unchanged, skip-worktree), whose changes git status does not
+# show, is refused too.
 if(REQUIRE_CLEAN)
-	git(differs status --porcelain --untracked-files=normal)
+	git(untracked -c core.quotePath=false ls-files --others --directory
+		--exclude-per-directory=.gitignore)
+	git(tags -c core.quotePath=false ls-files -v)
+	string(REGEX MATCHALL "\n[a-zS] [^\n]*" unseen "\n${tags}")
+	list(JOIN unseen "" unseen)
+	string(REGEX REPLACE "\n[a-z] " "\nassume-unchanged " unseen "${unseen}")
+	string(REPLACE "\nS " "\nskip-worktree " unseen "${unseen}")
+	set(differs "${changed}")
+	if(untracked)
+		string(REPLACE "\n" "\n?? " untracked "?? ${untracked}")
+		string(APPEND differs "\n${untracked}")
+	endif()
+	string(APPEND differs "${unseen}")
+	string(STRIP "${differs}" differs)
 	if(differs)
 		# Indented, each line is printed as it is.
 		string(REPLACE "\n" "\n    " differs "    ${differs}")
-		message(FATAL_ERROR "files differ from the commit (uncommitted changes, or untracked):\n"
-			"${differs}\n"
+		message(FATAL_ERROR "files differ from the commit (uncommitted changes, untracked files, "
+			"or files that git is told not to look at):\n${differs}\n"
 			"The release packages are made from a commit's files alone: commit these, or stash "
-			"them (git stash -u) or move them away first.")
+			"them (git stash -u) or move them away first (git update-index "
+			"--no-assume-unchanged --no-skip-worktree for those git does not look at).")
 	endif()
 endif()
 # The files that the zip holds, as git archive writes them with its own

@@ -1,15 +1,16 @@
 #!/bin/sh
 # The release tree refuses to package files that differ from the commit, a
 # tracked file changed or an untracked one (a header that the build would
-# find before the system's), says which, and leaves no package behind, for
-# all packages and for each made alone: in a repository of its own, made of
-# a copy of the source tree, with one such file after.  The reproducibility
-# test, which would build the commit and not those files, refuses them too,
-# and so does CPack's own package target.  Sources that are no checkout are
-# refused, with the commands that make them one.  Each refusal comes before
-# the cross builds.  And only the release tree makes packages of the
-# release's version: a version handed to any other tree without the mark of
-# one that is no release is refused, and the release tree refuses any other.
+# find before the system's), also when git is told to overlook it, says
+# which, and leaves no package behind, for all packages and for each made
+# alone: in a repository of its own, made of a copy of the source tree,
+# with one such file after.  The reproducibility test, which would build
+# the commit and not those files, refuses them too, and so does CPack's own
+# package target.  Sources that are no checkout are refused, with the
+# commands that make them one.  Each refusal comes before the cross builds.
+# And only the release tree makes packages of the release's version: a
+# version handed to any other tree without the mark of one that is no
+# release is refused, and the release tree refuses any other.
 # Usage: check_release.sh SOURCE_TREE VERSION
 set -u
 source=$1 version=$2
@@ -29,7 +30,9 @@ tree=$repo/build/release
 (cd "$repo" && cmake --preset release) >"$log" 2>&1 || fail "the release tree: $(tail -n 20 "$log")"
 
 # A row a file that differs from the commit: its name, and the command that
-# makes it so, in the repository.
+# makes it so, in the repository: a change; an untracked header, also one
+# that only this checkout's excludes ignore; a change to a file that git is
+# told not to look at (assume-unchanged, skip-worktree).
 refused() {
 	grep -q 'files differ from the commit' "$log" && grep -q -F " $file" "$log" ||
 		fail "$1's refusal does not name $file:
@@ -59,10 +62,15 @@ while IFS='|' read -r file make; do
 $(ls -A "$tree/packages")"
 	[ -z "$(find "$tree" -name '*.deb' -o -name 'zetnum.exe')" ] ||
 		fail "with $file, cross-built or packaged before the refusal: $(find "$tree" -name '*.deb' -o -name 'zetnum.exe')"
-	git -C "$repo" reset -q --hard && git -C "$repo" clean -q -f -d || fail "cleaning the repository"
+	# A new index, without the marks of files not looked at.
+	: >"$repo/.git/info/exclude" && rm "$repo/.git/index" && git -C "$repo" reset -q --hard &&
+		git -C "$repo" clean -q -f -d || fail "cleaning the repository"
 done <<'ROWS'
 src/zetnum.cpp|echo '// changed' >>src/zetnum.cpp
 src/io.h|printf '#include_next <io.h>\nstatic const char marker[] = "not the commit";\n' >src/io.h
+src/io.h|echo io.h >>.git/info/exclude && echo '#include_next <io.h>' >src/io.h
+src/zetnum.cpp|git update-index --assume-unchanged src/zetnum.cpp && echo '// changed' >>src/zetnum.cpp
+src/usage.h|git update-index --skip-worktree src/usage.h && echo '// changed' >>src/usage.h
 ROWS
 if cmake --build "$tree" --target package >"$log" 2>&1; then
 	fail "the release tree's CPack package target made a package"
