@@ -99,14 +99,22 @@ git(changed status --porcelain --untracked-files=no)
 # The builds read files by name from the source tree (a header found in
 # src/ first), so an untracked file there can reach a package as surely as
 # a changed one: the release path refuses both, each named (a folder that
-# git has no file of, by the folder).  Only what the repository's own
-# .gitignore files ignore (the build trees) is left alone, not what a
-# user's excludes do; and a tracked file that git was told not to look at
-# (assume-unchanged, skip-worktree), whose changes git status does not
-# show, is refused too.
+# git has no file of, by the folder).  Only what the commit's .gitignore
+# ignores (the build trees) is left alone, not what a user's excludes or a
+# .gitignore that is not committed do; and a tracked file that git was told
+# not to look at (assume-unchanged, skip-worktree), whose changes git
+# status does not show, is refused too.
 if(REQUIRE_CLEAN)
-	git(untracked -c core.quotePath=false ls-files --others --directory
-		--exclude-per-directory=.gitignore)
+	execute_process(COMMAND ${GIT} -C ${SOURCE} show HEAD:.gitignore OUTPUT_VARIABLE rules
+		ERROR_QUIET)
+	string(REPLACE "\n" ";" rules "${rules}")
+	set(excludes "")
+	foreach(rule IN LISTS rules)
+		if(rule AND NOT rule MATCHES "^#")
+			list(APPEND excludes "--exclude=${rule}")
+		endif()
+	endforeach()
+	git(untracked -c core.quotePath=false ls-files --others --directory ${excludes})
 	git(tags -c core.quotePath=false ls-files -v)
 	string(REGEX MATCHALL "\n[a-zS] [^\n]*" unseen "\n${tags}")
 	list(JOIN unseen "" unseen)
@@ -118,7 +126,7 @@ if(REQUIRE_CLEAN)
 		string(APPEND differs "\n${untracked}")
 	endif()
 	string(APPEND differs "${unseen}")
-	string(STRIP "${differs}" differs)
+	string(REGEX REPLACE "^\n+" "" differs "${differs}")
 	if(differs)
 		# Indented, each line is printed as it is.
 		string(REPLACE "\n" "\n    " differs "    ${differs}")

@@ -31,8 +31,9 @@ tree=$repo/build/release
 
 # A row a file that differs from the commit: its name, and the command that
 # makes it so, in the repository: a change; an untracked header, also one
-# that only this checkout's excludes ignore; a change to a file that git is
-# told not to look at (assume-unchanged, skip-worktree).
+# that only this checkout's excludes ignore, or a .gitignore not committed;
+# a change to a file that git is told not to look at (assume-unchanged,
+# skip-worktree).
 refused() {
 	grep -q 'files differ from the commit' "$log" && grep -q -F " $file" "$log" ||
 		fail "$1's refusal does not name $file:
@@ -69,6 +70,7 @@ done <<'ROWS'
 src/zetnum.cpp|echo '// changed' >>src/zetnum.cpp
 src/io.h|printf '#include_next <io.h>\nstatic const char marker[] = "not the commit";\n' >src/io.h
 src/io.h|echo io.h >>.git/info/exclude && echo '#include_next <io.h>' >src/io.h
+src/io.h|printf 'io.h\n.gitignore\n' >src/.gitignore && echo '#include_next <io.h>' >src/io.h
 src/zetnum.cpp|git update-index --assume-unchanged src/zetnum.cpp && echo '// changed' >>src/zetnum.cpp
 src/usage.h|git update-index --skip-worktree src/usage.h && echo '// changed' >>src/usage.h
 ROWS
