@@ -33,8 +33,9 @@
 # what it says of packages that are not a release.
 #
 # Untracked and ignored files are never in the zip.  When tracked files have
-# uncommitted changes, REQUIRE_CLEAN (the release path) refuses; else the
-# note says that the programs beside the zip were built from them.
+# uncommitted changes, or files that are not ignored are untracked,
+# REQUIRE_CLEAN (the release path) refuses; else the note says that the
+# programs beside the zip were built from the uncommitted changes.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -101,9 +102,46 @@ endif()
 git(commit rev-parse --verify HEAD^{commit})
 git(commit_tree rev-parse --verify HEAD^{tree})
 git(changed status --porcelain --untracked-files=no)
-if(changed AND REQUIRE_CLEAN)
-	message(FATAL_ERROR "tracked files have uncommitted changes:\n${changed}\n"
-		"The release packages are made from a commit: commit or stash these first.")
+# The builds read files by name from the source tree (a header found in
+# src/ first), so an untracked file there can reach a package as surely as
+# a changed one: the release path refuses both, each named (a folder that
+# git has no file of, by the folder).  Only what the commit's .gitignore
+# ignores (the build trees) is left alone, not what a user's excludes or a
+# .gitignore that is not committed do; and a tracked file that git was told
+# not to look at (assume-unchanged, skip-worktree), whose changes git
+# status does not show, is refused too.
+if(REQUIRE_CLEAN)
+	execute_process(COMMAND ${GIT} -C ${SOURCE} show HEAD:.gitignore OUTPUT_VARIABLE rules
+		ERROR_QUIET)
+	string(REPLACE "\n" ";" rules "${rules}")
+	set(excludes "")
+	foreach(rule IN LISTS rules)
+		if(rule AND NOT rule MATCHES "^#")
+			list(APPEND excludes "--exclude=${rule}")
+		endif()
+	endforeach()
+	git(untracked -c core.quotePath=false ls-files --others --directory ${excludes})
+	git(tags -c core.quotePath=false ls-files -v)
+	string(REGEX MATCHALL "\n[a-zS] [^\n]*" unseen "\n${tags}")
+	list(JOIN unseen "" unseen)
+	string(REGEX REPLACE "\n[a-z] " "\nassume-unchanged " unseen "${unseen}")
+	string(REPLACE "\nS " "\nskip-worktree " unseen "${unseen}")
+	set(differs "${changed}")
+	if(untracked)
+		string(REPLACE "\n" "\n?? " untracked "?? ${untracked}")
+		string(APPEND differs "\n${untracked}")
+	endif()
+	string(APPEND differs "${unseen}")
+	string(REGEX REPLACE "^\n+" "" differs "${differs}")
+	if(differs)
+		# Indented, each line is printed as it is.
+		string(REPLACE "\n" "\n    " differs "    ${differs}")
+		message(FATAL_ERROR "files differ from the commit (uncommitted changes, untracked files, "
+			"or files that git is told not to look at):\n${differs}\n"
+			"The release packages are made from a commit's files alone: commit these, or stash "
+			"them (git stash -u) or move them away first (git update-index "
+			"--no-assume-unchanged --no-skip-worktree for those git does not look at).")
+	endif()
 endif()
 # The files that the zip holds, as git archive writes them with its own
 # settings, not a user's or the system's (line ends, attributes): those of

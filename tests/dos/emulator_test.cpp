@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <vector>
 
 #ifndef ZETNUM_COM
 #error "ZETNUM_COM must name the DOS image"
+#endif
+#ifndef ZETNUM_EMULATOR_DIR
+#error "ZETNUM_EMULATOR_DIR must name a folder of the build tree for the test images"
 #endif
 
 namespace
@@ -18,15 +23,19 @@ namespace
 
 const std::string usage = expected_usage("\r\n");
 
-// A .COM image of these bytes, in the temporary directory, named after the
-// test: tests run side by side.
+// A .COM image of these bytes, in this tree's folder of the emulator's
+// tests, named after the test: tests run side by side, and so do trees.
 std::string image_file(const std::vector<uint8_t> &code)
 {
-	std::string path = testing::TempDir() + "/" +
-			   testing::UnitTest::GetInstance()->current_test_info()->name() + ".com";
+	const auto *test = testing::UnitTest::GetInstance()->current_test_info();
+	std::filesystem::create_directories(ZETNUM_EMULATOR_DIR);
+	std::string path = std::string(ZETNUM_EMULATOR_DIR "/") + test->test_suite_name() + "." +
+			   test->name() + ".com";
 	std::ofstream file(path, std::ios::binary);
 	file.write(reinterpret_cast<const char *>(code.data()),
 		   static_cast<std::streamsize>(code.size()));
+	if (!file.flush())
+		throw std::runtime_error("cannot write " + path);
 	return path;
 }
 

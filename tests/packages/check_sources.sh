@@ -46,10 +46,19 @@ commit=$(git -C "$repo" rev-parse HEAD)
 echo scratch >"$repo/src/scratch.cpp"
 echo dump >"$repo/tests/core"
 
-# Untracked and ignored files beside the tracked ones.  The tree is made
-# without a trace in the repository.
+# Untracked and ignored files beside the tracked ones: never archived; on
+# the release path the untracked one is refused, named, and the ignored one
+# is not.  The tree is made without a trace in the repository.
 objects=$(git -C "$repo" count-objects -v)
-archive "$repo" ON || fail "a clean checkout with untracked and ignored files: $(cat "$log")"
+if archive "$repo" ON; then
+	fail "an untracked file was not refused on the release path"
+else
+	grep -q -F '?? src/scratch.cpp' "$log" || fail "the refusal does not name the untracked file: $(cat "$log")"
+fi
+archive "$repo" || fail "a checkout with untracked and ignored files: $(cat "$log")"
+[ "$(archived)" = ".ci/run .gitattributes .gitignore src/a.cpp " ] || fail "archived: $(archived)"
+rm "$repo/src/scratch.cpp"
+archive "$repo" ON || fail "a clean checkout with an ignored file: $(cat "$log")"
 [ "$(archived)" = ".ci/run .gitattributes .gitignore src/a.cpp " ] || fail "archived: $(archived)"
 [ "$(git -C "$repo" count-objects -v)" = "$objects" ] || fail "objects were written to the repository"
 grep -q "$commit" "$note" || fail "the note does not name commit $commit"

@@ -13,7 +13,9 @@
 # And the comparison must be able to fail: the first clone's packages made
 # again with another SOURCE_DATE_EPOCH differ, every one, while the
 # programs in them stay the same; what differs is shown only when that
-# fails.
+# fails.  SOURCE_TREE must hold its commit's files and no others: with an
+# uncommitted change or an untracked file the test refuses to run, naming
+# them.
 # Usage: reproducible_test.sh SOURCE_TREE
 set -u
 source=${1:?usage: reproducible_test.sh source-tree}
@@ -24,6 +26,12 @@ log=$work/log
 
 commit=$(git -C "$source" rev-parse --verify HEAD^{commit}) ||
 	{ echo "FAIL: $source is not a git checkout"; exit 1; }
+# The clones hold the commit alone: a checkout whose files differ from it,
+# by a change or an untracked file, is refused as the release tree refuses
+# it, the files named, rather than reported reproducible untested.
+cmake -DSOURCE="$source" -DREQUIRE_CLEAN=ON -P "$(dirname "$0")/../../packaging/sources.cmake" \
+	>"$log" 2>&1 || { echo "FAIL: this test makes the packages of commit $commit, not of the files in $source:
+$(cat "$log")"; exit 1; }
 echo "packages of commit $commit"
 first=$work/one second=$work/b/second/clone-2
 # Clones of their own, never sharing the source's files (the second may be
