@@ -37,7 +37,7 @@ int main(int argc, char **argv)
 	// The usage path on a device that fails: the handler's instructions too,
 	// once a byte on DOS 2, once from DOS 3.1 on.
 	for (auto [dos, how] :
-	     {std::pair{Dos::v2, ", off line, DOS 2"}, {Dos::v3, ", off line, DOS 3.1"}}) {
+	     {std::pair{Dos::v2, ", off line, DOS 2"}, {Dos::v4, ", off line, DOS 3.1"}}) {
 		Start failing;
 		failing.dos = dos;
 		failing.standard_error = Stderr::failing;
