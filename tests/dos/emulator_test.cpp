@@ -18,6 +18,12 @@ namespace
 
 const std::string usage = expected_usage("\r\n");
 
+std::string hex(int value)
+{
+	const char digits[] = "0123456789ABCDEF";
+	return std::string{digits[value >> 4 & 15], digits[value & 15], 'h'};
+}
+
 // A .COM image of these bytes, in the temporary directory, named after the
 // test: tests run side by side.
 std::string image_file(const std::vector<uint8_t> &code)
@@ -628,41 +634,66 @@ TEST(Emulator, UndefinedFlags)
 }
 
 // Hardware interrupts strike inside int 21h too, under DOS's frame and
-// what its entry pushes under it for function 40h (26 bytes in all on
-// MS-DOS, 34 on FreeDOS, 40 on its 386 build): a program that leaves room
-// for less and an interrupt's 36 sees the text it writes, at its image's
-// end, overwritten before DOS reads it.
+// what its entry pushes under it, as deep as that DOS goes for each
+// function: a program that leaves room for less and an interrupt's 36 has
+// its image's end overwritten, the text it writes there before DOS reads
+// it, or bytes after its code.  Each image makes one call, then function
+// 4Ch, which goes no deeper.
 TEST(Emulator, InterruptsUnderDosFrame)
 {
 	const std::string text(40, 'a');
-	const std::vector<uint8_t> code = {
-	    0xb4, 0x40,	      // mov ah, 40h
-	    0xbb, 0x02, 0x00, // mov bx, 2
-	    0xb9, 0x28, 0x00, // mov cx, 40
-	    0xba, 0x13, 0x01, // mov dx, 113h
-	    0xcd, 0x21,	      // int 21h
-	    0xb8, 0x00, 0x4c, // mov ax, 4C00h
-	    0xcd, 0x21,	      // int 21h
-	    0x90,	      // nop; the text follows
+	const std::vector<uint8_t> exit = {0xb8, 0x00, 0x4c, 0xcd, 0x21},  // mov ax, 4C00h; int 21h
+	    set_vector = {0xb8, 0x24, 0x25, 0xba, 0x00, 0x01, 0xcd, 0x21}, // mov ax, 2524h;
+									   // mov dx, 100h; int 21h
+	    write = {
+		0xb4, 0x40,	  // mov ah, 40h
+		0xbb, 0x02, 0x00, // mov bx, 2
+		0xb9, 0x28, 0x00, // mov cx, 40
+		0xba, 0x13, 0x01, // mov dx, 113h
+		0xcd, 0x21,	  // int 21h; exit, a NOP and the text follow
+	    };
+	const std::vector<uint8_t> nop_and_text =
+	    std::vector<uint8_t>{0x90} + std::vector<uint8_t>(text.begin(), text.end());
+	const std::vector<uint8_t> nops(4, 0x90);
+	const struct {
+		uint8_t function;
+		std::vector<uint8_t> image;
+	} images[] = {
+	    {0x25, set_vector + exit + nops},
+	    {0x40, write + exit + nop_and_text},
+	    {0x4c, exit + nops},
 	};
+	// How deep each DOS goes below the caller's SP, its frame included.
 	const struct {
 		Dos dos;
-		int room;
-		bool intact;
-	} cases[] = {
-	    {Dos::v2, 24, false},     {Dos::v2, 61, false},	    {Dos::v2, 62, true},
-	    {Dos::v4, 61, false},     {Dos::v4, 62, true},	    {Dos::freedos, 69, false},
-	    {Dos::freedos, 70, true}, {Dos::freedos386, 75, false}, {Dos::freedos386, 76, true},
+		int set_vector, write, exit;
+	} depths[] = {
+	    {Dos::v2, 26, 26, 26},
+	    {Dos::v4, 26, 26, 26},
+	    {Dos::freedos, 38, 34, 34},
+	    {Dos::freedos386, 44, 40, 40},
 	};
-	Machine machine(image_file(code + std::vector<uint8_t>(text.begin(), text.end())));
-	for (const auto &c : cases) {
-		auto sp = static_cast<uint16_t>(machine.image_end() + c.room);
-		Start setup{Cpu::i8086, c.dos, sp};
-		SCOPED_TRACE(describe(setup) + ", room for " + std::to_string(c.room) + " bytes");
-		Trace run = machine.run(tail_of(""), setup);
-		EXPECT_EQ(run.fault, "");
-		EXPECT_EQ(run.written(2) == text, c.intact);
-		EXPECT_EQ(run.overwritten.empty(), c.intact) << run.overwritten;
+	for (const auto &image : images) {
+		Machine machine(image_file(image.image));
+		for (const auto &d : depths) {
+			const int depth = image.function == 0x25   ? d.set_vector
+					  : image.function == 0x40 ? d.write
+								   : d.exit;
+			for (int room : {depth + 35, depth + 36}) {
+				const bool intact = room == depth + 36;
+				auto sp = static_cast<uint16_t>(machine.image_end() + room);
+				Start setup{Cpu::i8086, d.dos, sp};
+				SCOPED_TRACE("function " + hex(image.function) + ", " +
+					     describe(setup) + ", room for " +
+					     std::to_string(room) + " bytes");
+				Trace run = machine.run(tail_of(""), setup);
+				EXPECT_EQ(run.fault, "");
+				if (image.function == 0x40) {
+					EXPECT_EQ(run.written(2) == text, intact);
+				}
+				EXPECT_EQ(run.overwritten.empty(), intact) << run.overwritten;
+			}
+		}
 	}
 }
 
