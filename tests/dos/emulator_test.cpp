@@ -214,7 +214,8 @@ TEST(Emulator, DeviceErrors)
 {
 	using E = DeviceError;
 	std::vector<DeviceError> errors;
-	for (E::Code code : {E::not_ready, E::out_of_paper, E::write_fault, E::general_failure})
+	for (E::Code code :
+	     {E::not_ready, E::out_of_paper, E::write_fault, E::general_failure, E::no_serial_port})
 		for (int requests = 1; requests <= (E::output | E::output_status | E::read);
 		     requests++)
 			errors.push_back(
@@ -439,7 +440,7 @@ TEST(Emulator, CriticalErrorAnswers)
 	using E = DeviceError;
 	const DeviceError device = {}, disk_data = {E::crc, true, true, E::data},
 			  disk_fat = {E::sector_not_found, true, false, E::fat},
-			  reads = {E::general_failure, false, true, E::data, E::read},
+			  reads = {E::no_serial_port, false, true, E::data, E::read},
 			  reads_and_output = {E::general_failure, false, true, E::data,
 					      E::read | E::output},
 			  status = {E::not_ready, false, true, E::data, E::output_status},

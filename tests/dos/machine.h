@@ -96,6 +96,9 @@ struct DeviceError {
 		out_of_paper = 9,
 		write_fault = 0x0a,
 		general_failure = 0x0c,
+		// What FreeDOS's AUX gives with no serial port, as measured: it
+		// passes a driver's status byte on as it is.
+		no_serial_port = 0xb0,
 	};
 	enum Area : uint8_t { reserved, fat, directory, data };
 	// A character device's requests: output (a write of one byte), output

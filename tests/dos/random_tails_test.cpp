@@ -132,12 +132,12 @@ Start random_start(std::mt19937 &random, uint16_t image_end)
 	const Stderr handles[] = {Stderr::device, Stderr::device, Stderr::closed, Stderr::failing};
 	setup.standard_error = handles[random() % 4];
 	const DeviceError::Code codes[] = {
-	    DeviceError::write_protect,	   DeviceError::not_ready,    DeviceError::crc,
-	    DeviceError::sector_not_found, DeviceError::out_of_paper, DeviceError::write_fault,
-	    DeviceError::general_failure,
+	    DeviceError::write_protect,	   DeviceError::not_ready,	DeviceError::crc,
+	    DeviceError::sector_not_found, DeviceError::out_of_paper,	DeviceError::write_fault,
+	    DeviceError::general_failure,  DeviceError::no_serial_port,
 	};
 	// On a character device, any of its requests may fail.
-	setup.error = {codes[random() % 7], random() % 2 == 0, random() % 2 == 0,
+	setup.error = {codes[random() % std::size(codes)], random() % 2 == 0, random() % 2 == 0,
 		       static_cast<DeviceError::Area>(random() % 4),
 		       static_cast<uint8_t>(1 + random() % 7)};
 	if (setup.paragraphs)
