@@ -508,6 +508,22 @@ TEST(Emulator, CriticalErrorAnswers)
 	     -1,
 	     0,
 	     "try again"},
+	    // cmp di, 0Ch; jne +3; mov al, 0; iret; mov al, 1; iret: ignore
+	    // general failure, retry anything else
+	    {"code B0h on MS-DOS 4.0, passed as general failure",
+	     {0x83, 0xff, 0x0c, 0x75, 0x03, 0xb0, 0x00, 0xcf, 0xb0, 0x01, 0xcf},
+	     Dos::v4,
+	     {E::no_serial_port},
+	     6,
+	     3,
+	     ""},
+	    {"code B0h on FreeDOS, passed as it is",
+	     {0x83, 0xff, 0x0c, 0x75, 0x03, 0xb0, 0x00, 0xcf, 0xb0, 0x01, 0xcf},
+	     Dos::freedos,
+	     {E::no_serial_port},
+	     -1,
+	     0,
+	     "try again"},
 	    {"no such answer", {0xb0, 0x04, 0xcf}, Dos::v4, device, -1, 0, "does not take"},
 	    // mov ah, 30h; int 21h; mov al, 0; iret
 	    {"a DOS call in the handler",

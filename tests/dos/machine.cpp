@@ -234,7 +234,8 @@ const DosFacts &dos_facts(Dos dos)
 	// ignore for a file's data (DISK2, DISK3, ROM, and BUF for data
 	// buffers) and fail and retry for FAT and directory sectors (FATSecRd,
 	// DirRead, BUF).  CTRLC.ASM turns an ignore or retry that is not
-	// allowed into fail, a fail that is not into abort.  DISK.ASM's WRTDEV
+	// allowed into fail, a fail that is not into abort; its FATALC passes
+	// a driver's codes above general failure (0Ch) as general failure.  DISK.ASM's WRTDEV
 	// asks IOFUNC for the output status (AH 3) before a cooked write; on
 	// an error there DEV.ASM raises CHARHARD with 87h and goes on after
 	// ignore or fail, the fail only counted in FAILERR.
@@ -270,7 +271,8 @@ const DosFacts &dos_facts(Dos dos)
 	     .failed_call = 5,
 	     .output_status = false,
 	     .read_ah = 0,
-	     .short_write = false},
+	     .short_write = false,
+	     .highest_code = 0xff},
 	    {.name = "MS-DOS 2.0",
 	     .handles = true,
 	     .entry = {26, 26, 26},
@@ -284,7 +286,8 @@ const DosFacts &dos_facts(Dos dos)
 	     .failed_call = 5,
 	     .output_status = false,
 	     .read_ah = 0,
-	     .short_write = false},
+	     .short_write = false,
+	     .highest_code = 0xff},
 	    {.name = "MS-DOS 4.0",
 	     .handles = true,
 	     .entry = {26, 26, 26},
@@ -298,7 +301,8 @@ const DosFacts &dos_facts(Dos dos)
 	     .failed_call = 5,
 	     .output_status = true,
 	     .read_ah = 0,
-	     .short_write = false},
+	     .short_write = false,
+	     .highest_code = 0x0c},
 	    {.name = "FreeDOS",
 	     .handles = true,
 	     .entry = {38, 34, 34},
@@ -312,7 +316,8 @@ const DosFacts &dos_facts(Dos dos)
 	     .failed_call = 0x0c,
 	     .output_status = false,
 	     .read_ah = 0xb8,
-	     .short_write = true},
+	     .short_write = true,
+	     .highest_code = 0xff},
 	    {.name = "FreeDOS (386)",
 	     .handles = true,
 	     .entry = {38 + 6, 34 + 6, 34 + 6},
@@ -326,7 +331,8 @@ const DosFacts &dos_facts(Dos dos)
 	     .failed_call = 0x0c,
 	     .output_status = false,
 	     .read_ah = 0xb8,
-	     .short_write = true},
+	     .short_write = true,
+	     .highest_code = 0xff},
 	};
 	return facts[static_cast<int>(dos)];
 }
@@ -673,7 +679,10 @@ struct Machine::Hooks {
 		// the status AND S_MASK), so a handler that compares all of DI
 		// meets the code as it would there.
 		set_reg(uc, UC_X86_REG_AX, critical_ah() << 8 | (random() & 0xff));
-		set_reg(uc, UC_X86_REG_DI, setup.error.code);
+		const uint8_t highest = dos_facts(setup.dos).highest_code;
+		set_reg(uc, UC_X86_REG_DI,
+			setup.error.code > highest ? DeviceError::general_failure
+						   : setup.error.code);
 		set_reg(uc, UC_X86_REG_BP, dos_segment);
 		for (int id : {UC_X86_REG_SI, UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX,
 			       UC_X86_REG_DS, UC_X86_REG_ES})

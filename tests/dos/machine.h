@@ -70,6 +70,9 @@ struct DosFacts {
 	// On a disk, "fail" in a file's data ends the write with CF clear and
 	// the bytes before the failing sector in AX, not with an error.
 	bool short_write;
+	// The highest driver error code it passes to int 24h in DI; above it,
+	// general failure.
+	uint8_t highest_code;
 };
 const DosFacts &dos_facts(Dos dos);
 
