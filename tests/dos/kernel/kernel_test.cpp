@@ -88,9 +88,8 @@ TEST_P(Kernel, StandardErrorOnAuxOrClosed)
 		}
 		batch << "ECHO end>>" + results;
 	}
-	// LAUNCH.COM and ZETNUM.COM for each case and mode.
 	Boot run{batch.text,
-		 static_cast<int>(2 * 2 * cases.size()),
+		 static_cast<int>(2 * cases.size()),
 		 {"ONAUX.TXT", "CLOSED.TXT", "STDOUT.TXT"},
 		 {},
 		 {}};
