@@ -173,8 +173,8 @@ void expect_stack_need_covers(const DosKernel &kernel, const std::string &servic
 
 // The int 24h calls that one write of PROBE.COM's 8 bytes to AUX, with no
 // serial port, raises on each kernel: FreeDOS's Ctrl-C check reads the
-// device before each byte and meets a read error each time; MS-DOS 4.00's
-// AUX does not fail there at all.
+// device before each byte and meets a read error each time; MS-DOS 4.00
+// raises none.
 const std::map<std::string, int> aux_critical_calls = {{"FreeDos", 8}, {"MsDos4", 0}};
 
 // How deep each DOS service that ZETNUM.COM uses goes on this kernel's
