@@ -71,21 +71,28 @@ function(zetnum_tools variable what packages)
 	set(${variable} OFF PARENT_SCOPE)
 endfunction()
 
-# zetnum_fixture(<variable> <what> <file> <where it comes from>)
+# zetnum_fixture(<variable> <what> <where they come from> <file>...)
 #
-# The same for a test fixture that the sources may lack (an unpacked
-# SOURCES.ZIP leaves out those of third parties): <variable> ON when <file>
-# is there; else, with ZETNUM_REQUIRE_ALL, a failure in one line, and
-# without, OFF and a line saying what is left out.
-function(zetnum_fixture variable what file source)
-	if(EXISTS ${file})
+# The same for test fixtures that the sources may lack (an unpacked
+# SOURCES.ZIP leaves out those of third parties): <variable> ON when every
+# <file> is there; else, with ZETNUM_REQUIRE_ALL, a failure in one line
+# naming those missing, and without, OFF and a line saying what is left out.
+function(zetnum_fixture variable what source)
+	set(missing "")
+	foreach(file IN LISTS ARGN)
+		if(NOT EXISTS ${file})
+			file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${file})
+			list(APPEND missing ${name})
+		endif()
+	endforeach()
+	if(NOT missing)
 		set(${variable} ON PARENT_SCOPE)
 		return()
 	endif()
-	file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${file})
+	list(JOIN missing " and " missing)
 	if(ZETNUM_REQUIRE_ALL)
-		message(FATAL_ERROR " No ${name} for ${what}: ${source}")
+		message(FATAL_ERROR " No ${missing} for ${what}: ${source}")
 	endif()
-	message(NOTICE "-- Left out ${what}, for want of ${name}: ${source}")
+	message(NOTICE "-- Left out ${what}, for want of ${missing}: ${source}")
 	set(${variable} OFF PARENT_SCOPE)
 endfunction()

@@ -3,10 +3,10 @@
 # zip and of SOURCES.ZIP (lib.sh's zip_form), the tested image,
 # DOS text files, a text about ZETNUM.COM, the sources that git tracks at
 # the commit that the package names but for those marked export-ignore,
-# and the LSM record.  Those sources, without the FreeDOS boot floppy,
-# configure without the FreeDOS tests, saying so in one line; with
+# and the LSM record.  Those sources, without the boot floppies of the DOS
+# kernel tests, configure without those tests, saying so in one line; with
 # ZETNUM_REQUIRE_ALL (checked in a tree that has it, so that every tool is
-# there), they fail at once in one line naming it.
+# there), they fail at once in one line naming them.
 # Usage: check_freedos.sh ZETNUM.ZIP ZETNUM.COM VERSION SOURCE_TREE CMAKE REQUIRE_ALL (1 or 0)
 set -u
 zip=$1 com=$2 version=$3 source=$4 cmake=$5 require_all=$6
@@ -63,9 +63,12 @@ if git -C "$source" cat-file -e "$commit^{commit}" 2>/dev/null; then
 else
 	fail "COMMIT.TXT names no commit of $source: $commit"
 fi
-fixture=tests/dos/kernel/freedos-boot-1440k.img.gz
-[ -e "$work/files/$fixture" ] && fail "SOURCES.ZIP holds $fixture"
-left="-- Left out the FreeDOS tests, for want of $fixture: "
+fixtures="tests/dos/kernel/freedos-boot-1440k.img.gz tests/dos/kernel/msdos4-1440k.img.gz"
+for fixture in $fixtures; do
+	[ -e "$work/files/$fixture" ] && fail "SOURCES.ZIP holds $fixture"
+done
+named=$(echo $fixtures | sed 's/ / and /')
+left="-- Left out the DOS kernel tests, for want of $named: "
 "$cmake" -S "$work/files" -B "$work/plain" >"$work/log" 2>&1 ||
 	fail "the sources of SOURCES.ZIP do not configure: $(tail -n 20 "$work/log")"
 [ "$(grep -c -F -- "$left" "$work/log")" -eq 1 ] || fail "configured: $(cat "$work/log")"
@@ -73,7 +76,7 @@ if [ "$require_all" = 1 ]; then
 	if "$cmake" -S "$work/files" -B "$work/all" -DZETNUM_REQUIRE_ALL=ON >"$work/log" 2>&1; then
 		fail "the sources of SOURCES.ZIP configure with ZETNUM_REQUIRE_ALL"
 	else
-		grep -q -x -F "   No $fixture for the FreeDOS tests: it is in a clone of the repository, and not in SOURCES.ZIP" \
+		grep -q -x -F "   No $named for the DOS kernel tests: they are in a clone of the repository, and not in SOURCES.ZIP" \
 			"$work/log" || fail "with ZETNUM_REQUIRE_ALL: $(cat "$work/log")"
 	fi
 fi

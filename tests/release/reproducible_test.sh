@@ -9,7 +9,7 @@
 # Every file of the two packages folders, and every file in the packages,
 # must be the same.  So must the packages made again from the
 # FreeDOS package's SOURCES.ZIP alone, by the commands its COMMIT.TXT gives,
-# though it leaves out the FreeDOS boot floppy that the tests boot.
+# though it leaves out the boot floppies that the DOS kernel tests boot.
 # And the comparison must be able to fail: the first clone's packages made
 # again with another SOURCE_DATE_EPOCH differ, every one, while the
 # programs in them stay the same; what differs is shown only when that
@@ -149,7 +149,7 @@ done
 # sources: the commands that COMMIT.TXT gives, as they are.
 sources=$work/freedos/SOURCE/ZETNUM
 unzip -q "$one/ZETNUM.ZIP" -d "$work/freedos" || fail "unzip ZETNUM.ZIP"
-# Without the test fixtures of third parties, such as the FreeDOS boot floppy.
+# Without the test fixtures of third parties, such as the boot floppies.
 fixtures=$(unzip -Z1 "$sources/SOURCES.ZIP" | grep '^tests/dos/kernel/.*\.gz$')
 [ -z "$fixtures" ] || fail "SOURCES.ZIP holds the fixtures $fixtures"
 commands=$(tr -d '\r' <"$sources/COMMIT.TXT" | sed -n '/from SOURCES.ZIP alone/,/^Either way/s/^    //p')
