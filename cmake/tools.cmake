@@ -1,10 +1,14 @@
 # The tools each part of the build needs beyond cmake, g++ and make.
 #
 #   zetnum_tools(<variable> <what> <Debian packages> [PROGRAMS <program>...]
-#                [MODULES <pkg-config module>...])
+#                [MODULES <pkg-config module>...] [MAJOR <version>])
 #
 # sets <variable> ON when the programs and the libraries are found; a
 # library's target is then PkgConfig::<its module name in upper case>.
+# With MAJOR, the one program must be of that major version, as its
+# --version prints it: it is looked for as <program>-<version>, then as
+# <program>, and one of another version counts as missing, named with its
+# version.
 # When they are not, it fails at once with ZETNUM_REQUIRE_ALL, in one line
 # naming the Debian packages to install; without, it sets <variable> OFF
 # and says at configure time which part is left out.  (A message that
@@ -13,14 +17,31 @@ option(ZETNUM_REQUIRE_ALL
 	"Fail when the tools of a part of the build are missing, rather than leave the part out" OFF)
 
 function(zetnum_tools variable what packages)
-	cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "PROGRAMS;MODULES")
+	cmake_parse_arguments(PARSE_ARGV 3 arg "" "MAJOR" "PROGRAMS;MODULES")
 	set(missing "")
 	foreach(program IN LISTS arg_PROGRAMS)
 		string(MAKE_C_IDENTIFIER "ZETNUM_PROGRAM_${program}" cached)
+		set(names ${program})
+		if(arg_MAJOR)
+			set(names ${program}-${arg_MAJOR} ${program})
+		endif()
 		# Debian's wine64 is in /usr/lib/wine.
-		find_program(${cached} ${program} PATHS /usr/lib/wine)
+		find_program(${cached} NAMES ${names} PATHS /usr/lib/wine)
 		if(NOT ${cached})
 			list(APPEND missing ${program})
+		elseif(arg_MAJOR)
+			execute_process(COMMAND ${${cached}} --version OUTPUT_VARIABLE version
+				ERROR_QUIET)
+			string(REGEX MATCH "version ([0-9]+)[.0-9]*" version "${version}")
+			if(NOT CMAKE_MATCH_1 STREQUAL arg_MAJOR)
+				if(NOT version)
+					set(version "no version")
+				endif()
+				list(APPEND missing
+					"${program} ${arg_MAJOR} (${${cached}} is ${version})")
+				# Looked for again next time, when the right one may be there.
+				unset(${cached} CACHE)
+			endif()
 		endif()
 	endforeach()
 	if(arg_MODULES)
@@ -50,21 +71,28 @@ function(zetnum_tools variable what packages)
 	set(${variable} OFF PARENT_SCOPE)
 endfunction()
 
-# zetnum_fixture(<variable> <what> <file> <where it comes from>)
+# zetnum_fixture(<variable> <what> <where they come from> <file>...)
 #
-# The same for a test fixture that the sources may lack (an unpacked
-# SOURCES.ZIP leaves out those of third parties): <variable> ON when <file>
-# is there; else, with ZETNUM_REQUIRE_ALL, a failure in one line, and
-# without, OFF and a line saying what is left out.
-function(zetnum_fixture variable what file source)
-	if(EXISTS ${file})
+# The same for test fixtures that the sources may lack (an unpacked
+# SOURCES.ZIP leaves out those of third parties): <variable> ON when every
+# <file> is there; else, with ZETNUM_REQUIRE_ALL, a failure in one line
+# naming those missing, and without, OFF and a line saying what is left out.
+function(zetnum_fixture variable what source)
+	set(missing "")
+	foreach(file IN LISTS ARGN)
+		if(NOT EXISTS ${file})
+			file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${file})
+			list(APPEND missing ${name})
+		endif()
+	endforeach()
+	if(NOT missing)
 		set(${variable} ON PARENT_SCOPE)
 		return()
 	endif()
-	file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${file})
+	list(JOIN missing " and " missing)
 	if(ZETNUM_REQUIRE_ALL)
-		message(FATAL_ERROR " No ${name} for ${what}: ${source}")
+		message(FATAL_ERROR " No ${missing} for ${what}: ${source}")
 	endif()
-	message(NOTICE "-- Left out ${what}, for want of ${name}: ${source}")
+	message(NOTICE "-- Left out ${what}, for want of ${missing}: ${source}")
 	set(${variable} OFF PARENT_SCOPE)
 endfunction()

@@ -1,11 +1,12 @@
 #!/bin/sh
-# The FreeDOS package: its layout, 8.3 upper-case names, the tested image,
+# The FreeDOS package: its layout, 8.3 upper-case names, the form of its
+# zip and of SOURCES.ZIP (lib.sh's zip_form), the tested image,
 # DOS text files, a text about ZETNUM.COM, the sources that git tracks at
 # the commit that the package names but for those marked export-ignore,
-# and the LSM record.  Those sources, without the FreeDOS boot floppy,
-# configure without the FreeDOS tests, saying so in one line; with
+# and the LSM record.  Those sources, without the boot floppies of the DOS
+# kernel tests, configure without those tests, saying so in one line; with
 # ZETNUM_REQUIRE_ALL (checked in a tree that has it, so that every tool is
-# there), they fail at once in one line naming it.
+# there), they fail at once in one line naming them.
 # Usage: check_freedos.sh ZETNUM.ZIP ZETNUM.COM VERSION SOURCE_TREE CMAKE REQUIRE_ALL (1 or 0)
 set -u
 zip=$1 com=$2 version=$3 source=$4 cmake=$5 require_all=$6
@@ -24,7 +25,7 @@ for name in $names; do
 	echo "$name" | tr '/' '\n' | grep -v -q -E '^[A-Z0-9_-]{1,8}(\.[A-Z0-9_-]{1,3})?$' &&
 		fail "not 8.3 upper case: $name"
 done
-all_deflated "$zip" || fail "an entry not stored with Deflate"
+zip_form "$zip" MS-DOS
 
 unzip -q "$zip" -d "$work" || fail "unzip"
 cmp -s "$work/BIN/ZETNUM.COM" "$com" || fail "BIN/ZETNUM.COM is not the tested image $com"
@@ -36,10 +37,14 @@ about "$work/DOC/ZETNUM/ZETNUM.TXT" ZETNUM.COM zetnum.exe cmd.exe Windows
 
 sources=$work/SOURCE/ZETNUM/SOURCES.ZIP
 unzip -tq "$sources" >/dev/null || fail "SOURCES.ZIP is broken"
+zip_form "$sources" Unix
 note=$(tr -d '\r' <"$work/SOURCE/ZETNUM/COMMIT.TXT")
 commit=$(echo "$note" | sed -n 's/^ *commit \([0-9a-f]\{40\}\)$/\1/p')
 tree=$(echo "$note" | sed -n 's/^ *tree *\([0-9a-f]\{40\}\)$/\1/p')
-echo "$note" | grep -q -E 'SOURCE_DATE_EPOCH=[0-9]+' || fail "COMMIT.TXT records no SOURCE_DATE_EPOCH"
+# The time, on the one line that states it, which the rebuild reads.
+[ "$(echo "$note" | grep -c SOURCE_DATE_EPOCH=)" -eq 1 ] &&
+	echo "$note" | grep -q -x -E 'Every file in the packages carries its time, SOURCE_DATE_EPOCH=[0-9]+' ||
+	fail "COMMIT.TXT does not state its SOURCE_DATE_EPOCH once, on its line: $note"
 # The files of the commit but for those git archive leaves out
 # (export-ignore), which COMMIT.TXT names; its tree is git's of these files.
 if git -C "$source" cat-file -e "$commit^{commit}" 2>/dev/null; then
@@ -58,9 +63,12 @@ if git -C "$source" cat-file -e "$commit^{commit}" 2>/dev/null; then
 else
 	fail "COMMIT.TXT names no commit of $source: $commit"
 fi
-fixture=tests/dos/kernel/freedos-boot-1440k.img.gz
-[ -e "$work/files/$fixture" ] && fail "SOURCES.ZIP holds $fixture"
-left="-- Left out the FreeDOS tests, for want of $fixture: "
+fixtures="tests/dos/kernel/freedos-boot-1440k.img.gz tests/dos/kernel/msdos4-1440k.img.gz"
+for fixture in $fixtures; do
+	[ -e "$work/files/$fixture" ] && fail "SOURCES.ZIP holds $fixture"
+done
+named=$(echo $fixtures | sed 's/ / and /')
+left="-- Left out the DOS kernel tests, for want of $named: "
 "$cmake" -S "$work/files" -B "$work/plain" >"$work/log" 2>&1 ||
 	fail "the sources of SOURCES.ZIP do not configure: $(tail -n 20 "$work/log")"
 [ "$(grep -c -F -- "$left" "$work/log")" -eq 1 ] || fail "configured: $(cat "$work/log")"
@@ -68,7 +76,7 @@ if [ "$require_all" = 1 ]; then
 	if "$cmake" -S "$work/files" -B "$work/all" -DZETNUM_REQUIRE_ALL=ON >"$work/log" 2>&1; then
 		fail "the sources of SOURCES.ZIP configure with ZETNUM_REQUIRE_ALL"
 	else
-		grep -q -x -F "   No $fixture for the FreeDOS tests: it is in a clone of the repository, and not in SOURCES.ZIP" \
+		grep -q -x -F "   No $named for the DOS kernel tests: they are in a clone of the repository, and not in SOURCES.ZIP" \
 			"$work/log" || fail "with ZETNUM_REQUIRE_ALL: $(cat "$work/log")"
 	fi
 fi

@@ -1,39 +1,31 @@
-// ZETNUM.COM on a real DOS kernel: FreeDOS, booted in qemu-system-i386 from a
-// copy of the floppy beside this file (README.md).  mtools puts ZETNUM.COM,
-// LAUNCH.COM (launch.S) and a batch file on the copy, whose AUTOEXEC.BAT
-// calls the batch file and then ends the machine with LAUNCH Q.  The batch
-// file checks each status with IF ERRORLEVEL and writes one result line per
-// case to a file on the floppy, which mtools reads back after qemu ended.
+// ZETNUM.COM on real DOS kernels, FreeDOS and MS-DOS 4.00, each booted in
+// qemu (boot.h).  A batch file checks each status with IF ERRORLEVEL and
+// writes one result line per case to a file on the floppy.  Every test runs
+// on every kernel: dos.Kernel.<test>/<kernel>.
 //
 // A qemu that did not start, a boot that did not end in time and missing or
-// short results fail the test.  A prompt, such as FreeCOM's "Abort, Retry,
-// Ignore, Fail?" after a device error, shows as a boot that does not end:
-// nothing answers it.
+// short results fail the test.  A prompt, such as the shell's "Abort,
+// Retry, Ignore, Fail?" after a device error, shows as a boot that does not
+// end: nothing answers it.
 #include "batch.h"
+#include "boot.h"
 #include "cases.h"
 #include "files.h"
 #include "results.h"
+#include "stack_need.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <sys/wait.h>
+#include <map>
+#include <sstream>
 
-#ifndef ZETNUM_COM
-#error "ZETNUM_COM must name the DOS image"
-#endif
-#ifndef ZETNUM_LAUNCH_COM
-#error "ZETNUM_LAUNCH_COM must name the launcher"
-#endif
-#ifndef ZETNUM_FREEDOS_IMAGE
-#error "ZETNUM_FREEDOS_IMAGE must name the unpacked FreeDOS floppy"
-#endif
 #ifndef ZETNUM_KERNEL_DIR
 #error "ZETNUM_KERNEL_DIR must name a folder for the boots"
 #endif
-#ifndef ZETNUM_DEBUG_EXIT_VALUE
-#error "ZETNUM_DEBUG_EXIT_VALUE must be what LAUNCH Q writes to isa-debug-exit"
+#ifndef ZETNUM_PROBE_COM
+#error "ZETNUM_PROBE_COM must name the stack probe"
 #endif
 
 namespace fs = std::filesystem;
@@ -41,69 +33,26 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// Far longer than a boot and its batch file take (HACKING.md, Figures).
-constexpr int boot_limit_seconds = 90;
-
-// qemu's isa-debug-exit ends qemu with the value written to it, so.
-constexpr int machine_done = (ZETNUM_DEBUG_EXIT_VALUE << 1) | 1;
-
-// No network, no serial port, so that AUX fails with a device error, and a
-// VGA that nothing displays; TCG, the same on every host.  The floppy is the
-// only disk.
-const std::string qemu = "qemu-system-i386 -nodefaults -machine pc,accel=tcg -m 16 "
-			 "-display none -vga std -nic none -serial none -parallel none "
-			 "-no-reboot -drive if=floppy,index=0,format=raw,file=floppy.img "
-			 "-boot order=a -device isa-debug-exit,iobase=0xf4,iosize=0x04";
-
-// The status of a shell command, or -1 when it did not end by itself.
-int shell(const fs::path &dir, const std::string &command)
+class Kernel : public testing::TestWithParam<DosKernel>
 {
-	int status = std::system(("cd '" + dir.string() + "' && " + command).c_str());
-	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+      protected:
+	// The folder of this test's boot on this kernel.
+	fs::path folder(const std::string &name) const
+	{
+		return fs::path(ZETNUM_KERNEL_DIR) / GetParam().name / name;
+	}
+};
 
-// Boots a fresh copy of the floppy in `dir` with `run_bat` as RUN.BAT, then
-// copies the files named in `results` out of it into `dir`.
-void boot(const fs::path &dir, const std::string &run_bat, const std::vector<std::string> &results)
-{
-	fs::remove_all(dir);
-	fs::create_directories(dir);
-	fs::copy_file(ZETNUM_FREEDOS_IMAGE, dir / "floppy.img");
-	fs::copy_file(ZETNUM_COM, dir / "ZETNUM.COM");
-	fs::copy_file(ZETNUM_LAUNCH_COM, dir / "LAUNCH.COM");
-	Batch autoexec;
-	autoexec << "@ECHO OFF"
-		 << "CALL RUN.BAT"
-		 << "LAUNCH Q";
-	write_file(dir / "AUTOEXEC.BAT", autoexec.text);
-	write_file(dir / "RUN.BAT", run_bat);
-	write_file(dir / status_batch_name, status_batch());
-	ASSERT_EQ(shell(dir, "mcopy -o -i floppy.img AUTOEXEC.BAT RUN.BAT " +
-				 std::string(status_batch_name) +
-				 " ZETNUM.COM LAUNCH.COM :: >mtools.log 2>&1"),
-		  0)
-	    << "mcopy could not write the floppy; see " << (dir / "mtools.log");
-
-	int status = shell(dir, "timeout -k 5 " + std::to_string(boot_limit_seconds) + " " + qemu +
-				    " >qemu.log 2>&1");
-	if (status == 124)
-		ADD_FAILURE() << "The boot did not end within " << boot_limit_seconds
-			      << " s: DOS waits, most likely at a prompt such as \"Abort, Retry, "
-				 "Ignore, Fail?\" that nothing answers. The results show where.";
-	else
-		EXPECT_EQ(status, machine_done)
-		    << "qemu did not run to the end of the batch file; see " << (dir / "qemu.log");
-
-	// What is missing stays missing, and the results' check says so.
-	for (const auto &name : results)
-		shell(dir, "mcopy -n -i floppy.img ::" + name + " " + name + " >>mtools.log 2>&1");
-}
+INSTANTIATE_TEST_SUITE_P(, Kernel, testing::ValuesIn(kernels()),
+			 [](const testing::TestParamInfo<DosKernel> &kernel) {
+				 return kernel.param.name;
+			 });
 
 const auto ok = [](size_t i, const Case &) { return std::to_string(i) + " ok"; };
 
 // Every case, with standard output to a file that must stay empty.  (The
 // blank before the redirection stays in the tail, where it ends no word.)
-TEST(FreeDos, CaseTable)
+TEST_P(Kernel, CaseTable)
 {
 	auto cases = cases_for('d');
 	Batch batch;
@@ -111,9 +60,10 @@ TEST(FreeDos, CaseTable)
 		batch.text += check_status(zetnum_command(cases[i]) + " >>STDOUT.TXT",
 					   cases[i].status, std::to_string(i), "RESULT.TXT");
 	batch << "ECHO end>>RESULT.TXT";
+	Boot run{batch.text, static_cast<int>(cases.size()), {"RESULT.TXT", "STDOUT.TXT"}, {}, {}};
 
-	fs::path dir = fs::path(ZETNUM_KERNEL_DIR) / "case_table";
-	ASSERT_NO_FATAL_FAILURE(boot(dir, batch.text, {"RESULT.TXT", "STDOUT.TXT"}));
+	fs::path dir = folder("case_table");
+	ASSERT_NO_FATAL_FAILURE(boot(GetParam(), dir, run));
 	expect_results(dir / "RESULT.TXT", cases, ok, {"end"});
 	expect_empty(dir / "STDOUT.TXT");
 }
@@ -122,7 +72,7 @@ TEST(FreeDos, CaseTable)
 // meets a device error and raises int 24h, and then closed.  The status
 // must not change, nothing may prompt, and nothing goes to standard output
 // instead.
-TEST(FreeDos, StandardErrorOnAuxOrClosed)
+TEST_P(Kernel, StandardErrorOnAuxOrClosed)
 {
 	auto cases = cases_for('d');
 	// Not AUX.TXT: DOS takes that name for the device, whatever follows.
@@ -138,9 +88,14 @@ TEST(FreeDos, StandardErrorOnAuxOrClosed)
 		}
 		batch << "ECHO end>>" + results;
 	}
+	Boot run{batch.text,
+		 static_cast<int>(2 * cases.size()),
+		 {"ONAUX.TXT", "CLOSED.TXT", "STDOUT.TXT"},
+		 {},
+		 {}};
 
-	fs::path dir = fs::path(ZETNUM_KERNEL_DIR) / "failed_writes";
-	ASSERT_NO_FATAL_FAILURE(boot(dir, batch.text, {"ONAUX.TXT", "CLOSED.TXT", "STDOUT.TXT"}));
+	fs::path dir = folder("failed_writes");
+	ASSERT_NO_FATAL_FAILURE(boot(GetParam(), dir, run));
 	for (const auto &[mode, results] : modes) {
 		SCOPED_TRACE(results);
 		expect_results(dir / results, cases,
@@ -150,6 +105,102 @@ TEST(FreeDos, StandardErrorOnAuxOrClosed)
 			       {"end"});
 	}
 	expect_empty(dir / "STDOUT.TXT");
+}
+
+// What PROBE.COM (probe.S) measured of one DOS service, in bytes below the
+// caller's SP: the deepest and the shallowest of its runs, the int 24h
+// calls of one call and the depth of the lowest SP that int 24h was
+// entered with (0 without one).
+struct Depths {
+	int deepest = -1, shallowest = -1, critical_calls = -1, critical_depth = -1;
+};
+
+// PROBE.COM's figures in `file`, by service; a file that is not there,
+// a line that is not figures and no "end" fail the test.
+std::map<std::string, Depths> read_probe(const fs::path &file)
+{
+	std::map<std::string, Depths> measured;
+	EXPECT_TRUE(fs::exists(file)) << "PROBE.COM wrote no figures: no " << file;
+	if (!fs::exists(file))
+		return measured;
+	std::istringstream lines(read_file(file));
+	bool ended = false;
+	for (std::string line; std::getline(lines, line);) {
+		std::istringstream words(line);
+		std::string service;
+		words >> service;
+		if (service == "end")
+			ended = true;
+		if (service == "end" || service == "VERSION" || service.empty())
+			continue;
+		Depths d;
+		words >> d.deepest >> d.shallowest >> d.critical_calls >> d.critical_depth;
+		EXPECT_FALSE(words.fail())
+		    << "PROBE.COM wrote the line \"" << line << "\" in " << file;
+		measured[service] = d;
+	}
+	EXPECT_TRUE(ended) << "PROBE.COM did not end its figures in " << file;
+	return measured;
+}
+
+// Whether STACK_NEED covers what `service` does on `kernel`: the
+// shallowest run (DOS's own use) or where int 24h was entered, whichever
+// is deeper, with the program's own bytes, a hardware interrupt there and
+// what other builds of the kernel push more; and the deepest run (which
+// may hold an interrupt already) with the own bytes and those builds.
+// Every DOS saves its 24-byte frame on the caller's stack: less is a probe
+// that measured nothing.
+void expect_stack_need_covers(const DosKernel &kernel, const std::string &service, const Depths &d)
+{
+	SCOPED_TRACE(kernel.title + ", " + service);
+	EXPECT_GE(d.shallowest, 24);
+	EXPECT_GE(d.deepest, d.shallowest);
+	const int dos = std::max(d.shallowest, d.critical_depth);
+	EXPECT_LE(dos, STACK_DOS_MEASURED)
+	    << kernel.title << ", " << service << ": " << dos
+	    << " bytes below the caller's SP, more than STACK_DOS_MEASURED";
+	const int need = STACK_OWN + dos + kernel.other_builds_deeper + STACK_INTERRUPT;
+	EXPECT_LE(need, STACK_NEED)
+	    << kernel.title << ", " << service << ": " << dos
+	    << " bytes below the caller's SP, so STACK_NEED must be at least " << need << ", not "
+	    << STACK_NEED;
+	const int with_interrupt = STACK_OWN + d.deepest + kernel.other_builds_deeper;
+	EXPECT_LE(with_interrupt, STACK_NEED)
+	    << kernel.title << ", " << service << ": " << d.deepest
+	    << " bytes below the caller's SP with an interrupt, so STACK_NEED must be at least "
+	    << with_interrupt << ", not " << STACK_NEED;
+}
+
+// The int 24h calls that one write of PROBE.COM's 8 bytes to AUX, with no
+// serial port, raises on each kernel: FreeDOS's Ctrl-C check reads the
+// device before each byte and meets a read error each time; MS-DOS 4.00
+// raises none.
+const std::map<std::string, int> aux_critical_calls = {{"FreeDos", 8}, {"MsDos4", 0}};
+
+// How deep each DOS service that ZETNUM.COM uses goes on this kernel's
+// stack, and whether STACK_NEED covers it; NUL, named on PROBE.COM's
+// command line, is the device that it opens itself.
+TEST_P(Kernel, StackNeedCoversEveryCall)
+{
+	const DosKernel &kernel = GetParam();
+	Boot run{"PROBE NUL >PROBE.TXT\r\n", 1, {"PROBE.TXT"}, {ZETNUM_PROBE_COM}, {}};
+	fs::path dir = folder("stack_depths");
+	ASSERT_NO_FATAL_FAILURE(boot(kernel, dir, run));
+	auto measured = read_probe(dir / "PROBE.TXT");
+
+	const std::vector<std::string> services = {"SETVECTOR", "DEVICE", "CLOSED", "FAILING",
+						   "NAMED"};
+	EXPECT_EQ(measured.size(), services.size()) << "see " << (dir / "PROBE.TXT");
+	for (const auto &service : services) {
+		ASSERT_EQ(measured.count(service), 1u) << "PROBE.COM measured no " << service;
+		const Depths &d = measured[service];
+		expect_stack_need_covers(kernel, service, d);
+		const int calls = service == "FAILING" ? aux_critical_calls.at(kernel.name) : 0;
+		EXPECT_EQ(d.critical_calls, calls)
+		    << kernel.title << ", " << service << ": int 24h calls";
+		EXPECT_EQ(d.critical_depth > 0, calls > 0)
+		    << kernel.title << ", " << service << ": int 24h entered " << d.critical_depth;
+	}
 }
 
 } // namespace

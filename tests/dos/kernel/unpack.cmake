@@ -1,4 +1,4 @@
-# Unpacks the FreeDOS floppy ARCHIVE into IMAGE, when ARCHIVE's SHA-256 is
+# Unpacks the boot floppy ARCHIVE into IMAGE, when ARCHIVE's SHA-256 is
 # SHA256.
 #   cmake -DARCHIVE=<.img.gz> -DSHA256=<hex> -DIMAGE=<.img> -P unpack.cmake
 file(SHA256 ${ARCHIVE} sum)
