@@ -49,6 +49,8 @@ std::string check_status(const std::string &command, int status, const std::stri
 // ZS the status.  No test names a number above 255, which a shell may take
 // modulo 256 (MS-DOS does): the hundreds guard the tens from 60 up, the
 // 250s the units from 6 up.  SET, ECHO and CALL leave the status alone.
+// Each line costs a failing case time on a kernel in qemu: ZH, ZT and ZS
+// stay set, for the next call sets each of them before it reads it.
 std::string status_batch()
 {
 	Batch batch;
@@ -64,10 +66,7 @@ std::string status_batch()
 	for (char d = '1'; d <= '9'; d++)
 		batch << std::string(d > '5' ? "IF NOT ERRORLEVEL 250 " : "") +
 			     "IF ERRORLEVEL %ZT%" + d + " SET ZS=%ZT%" + d;
-	batch << "ECHO %1 got %ZS%>>%2"
-	      << "SET ZH="
-	      << "SET ZT="
-	      << "SET ZS=";
+	batch << "ECHO %1 got %ZS%>>%2";
 	return batch.text;
 }
 
