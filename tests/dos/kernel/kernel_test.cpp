@@ -19,6 +19,9 @@
 #ifndef ZETNUM_KERNEL_DIR
 #error "ZETNUM_KERNEL_DIR must name a folder for the boots"
 #endif
+#ifndef ZETNUM_WFAULT_SYS
+#error "ZETNUM_WFAULT_SYS must name the failing device's driver"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -60,10 +63,13 @@ TEST_P(Kernel, CaseTable)
 	expect_empty(dir / "STDOUT.TXT");
 }
 
-// Every case again, by LAUNCH.COM, with standard error on AUX, where DOS
-// meets a device error and raises int 24h, and then closed.  The status
-// must not change, nothing may prompt, and nothing goes to standard output
-// instead.
+// Every case again, by LAUNCH.COM, with standard error on AUX and then
+// closed.  The status must not change, nothing may prompt, and nothing goes
+// to standard output instead.  With no serial port AUX is a device whose
+// reads fail: FreeDOS reads it (a non-destructive read, its Ctrl-C check)
+// before each byte it writes there, and raises int 24h for each, where
+// "fail" is not taken; MS-DOS 4.00 raises none.  A write that fails is the
+// next test's.
 TEST_P(Kernel, StandardErrorOnAuxOrClosed)
 {
 	auto cases = cases_for('d');
@@ -90,6 +96,48 @@ TEST_P(Kernel, StandardErrorOnAuxOrClosed)
 	fs::path dir = folder("failed_writes");
 	ASSERT_NO_FATAL_FAILURE(boot(GetParam(), dir, run));
 	for (const auto &[mode, results] : modes) {
+		SCOPED_TRACE(results);
+		expect_results(dir / results, cases,
+			       [mode = mode](size_t i, const Case &) {
+				       return mode + std::to_string(i) + " ok";
+			       },
+			       {"end"});
+	}
+	expect_empty(dir / "STDOUT.TXT");
+}
+
+// Every case again, by LAUNCH.COM, with standard error on WFAULT$
+// (wfault.S, loaded from CONFIG.SYS), a device on which every write fails
+// with "write fault", and after each case LAUNCH W, which ends with the
+// write requests the device was given.  On the usage path, DOS raises int
+// 24h at the first failing byte and the image's handler answers "fail"
+// (both kernels are DOS 3.1 or later), so the write ends there: one write
+// request, and the status 127 with no prompt.  An "ignore" would make DOS
+// go on, one request a byte.  The number path writes nothing.
+TEST_P(Kernel, StandardErrorOnFailingDevice)
+{
+	auto cases = cases_for('d');
+	Batch batch;
+	for (size_t i = 0; i < cases.size(); i++) {
+		const std::string label = std::to_string(i);
+		batch.text += check_status(zetnum_command(cases[i], "LAUNCH F") + " >>STDOUT.TXT",
+					   cases[i].status, "F" + label, "ONDEVICE.TXT");
+		batch.text +=
+		    check_status("LAUNCH W", cases[i].usage ? 1 : 0, "W" + label, "WRITES.TXT");
+	}
+	batch << "ECHO end>>ONDEVICE.TXT"
+	      << "ECHO end>>WRITES.TXT";
+	// LAUNCH.COM and ZETNUM.COM for each case, then LAUNCH.COM.
+	Boot run{batch.text,
+		 static_cast<int>(3 * cases.size()),
+		 {"ONDEVICE.TXT", "WRITES.TXT", "STDOUT.TXT"},
+		 {ZETNUM_WFAULT_SYS},
+		 "DEVICE=WFAULT.SYS\r\n"};
+
+	fs::path dir = folder("failing_device");
+	ASSERT_NO_FATAL_FAILURE(boot(GetParam(), dir, run));
+	for (const auto &[mode, results] :
+	     {std::pair<char, std::string>{'F', "ONDEVICE.TXT"}, {'W', "WRITES.TXT"}}) {
 		SCOPED_TRACE(results);
 		expect_results(dir / results, cases,
 			       [mode = mode](size_t i, const Case &) {
