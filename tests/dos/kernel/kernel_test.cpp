@@ -136,10 +136,18 @@ TEST_P(Kernel, StandardErrorOnFailingDevice)
 
 	fs::path dir = folder("failing_device");
 	ASSERT_NO_FATAL_FAILURE(boot(GetParam(), dir, run));
-	for (const auto &[mode, results] :
-	     {std::pair<char, std::string>{'F', "ONDEVICE.TXT"}, {'W', "WRITES.TXT"}}) {
-		SCOPED_TRACE(results);
-		expect_results(dir / results, cases,
+	struct Results {
+		char mode;
+		std::string file;
+		std::string what;
+	};
+	const std::vector<Results> checks = {
+	    {'F', "ONDEVICE.TXT", "the statuses"},
+	    {'W', "WRITES.TXT",
+	     "the write requests: 1 for the usage text, 0 for a number; high: more"}};
+	for (const auto &[mode, file, what] : checks) {
+		SCOPED_TRACE(file + ", " + what);
+		expect_results(dir / file, cases,
 			       [mode = mode](size_t i, const Case &) {
 				       return mode + std::to_string(i) + " ok";
 			       },
