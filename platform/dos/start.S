@@ -5,34 +5,37 @@
  * promised: not the other registers, not the direction flag.
  */
 #include "dos.h"
+#include "stack_need.h"
 #include "usage.h"
 
 /*
- * What the stack may need below the SP that DOS gave, at its deepest: the
- * usage text's write, int 21h function 40h, on FreeDOS's 386 builds.
- *    2  the program's own: the call of split_tail (zetnum_main's usage
- *       path calls nothing; split_tail's push and parse_decimal's call
- *       are never under a DOS call)
- *   24  DOS's frame on the caller's stack during int 21h: the interrupt's
- *       FLAGS, CS and IP, then the caller's AX, BX, CX, DX, SI, DI, BP,
- *       DS and ES, which every DOS saves there
- *   10  FreeDOS's 386 entry under it, with interrupts enabled, before it
- *       moves to a stack of its own: 6 for the upper halves of EAX, EBX
- *       and EDX, then 4 for its call of end_dos_crit_sect, which pushes
- *       AX before int 2Ah
- *   36  a hardware interrupt arriving there, with what its BIOS handler
- *       pushes on the stack it finds: the keyboard's takes the
- *       interrupt's 6 bytes, 16 for the eight registers it saves, 6 for
- *       its call of int 15h and 8 for a resident program's hook on that;
- *       or int 2Ah there and a resident program's hook on it
- * 72 = 2 + 24 + 10 + 36.  A critical error needs less on every DOS: it
- * raises int 24h under the frame, whose FLAGS, CS and IP (6) the handler
- * returns through, and the handler pushes nothing (int21.S), so 2 + 24 +
- * 6 + 36 = 68 with an interrupt inside the handler.  The exit call needs
- * 70 (24, 10 and 36), the conversion 40.
+ * What the stack may need below the SP that DOS gave, at its deepest:
+ * STACK_NEED, whose terms stack_need.h gives.  PROBE.COM
+ * (tests/dos/kernel/probe.S) measures in qemu how many bytes below the
+ * caller's SP each DOS call of the program changes, interrupts enabled:
+ *
+ *   call                               FreeDOS 2040   MS-DOS 4.00
+ *   25h, int 24h's vector                   38             26
+ *   40h to the console                      34             26
+ *   40h to a handle not open                34             26
+ *   40h to AUX, with no serial port         34             26
+ *     its int 24h, entered that deep        30        not raised
+ *
+ * All hold DOS's 24-byte frame: the interrupt's FLAGS, CS and IP, then
+ * the caller's AX, BX, CX, DX, SI, DI, BP, DS and ES.  FreeDOS 2040 (the
+ * fixture's 8086 build, Watcom C) runs 25h's C code on the caller's stack,
+ * and calls dos_crit_sect there, which pushes AX before int 2Ah, before
+ * it moves to a stack of its own for the rest.  The deepest is the usage
+ * path's set-vector call on a 386 build of FreeDOS 2040:
+ *    2  the program's own, the call of split_tail (STACK_OWN)
+ *   38  FreeDOS 2040's function 25h, measured (STACK_DOS_MEASURED)
+ *    6  what its 386 builds push more, under DOS's frame (STACK_FREEDOS_386)
+ *   36  a hardware interrupt arriving there (STACK_INTERRUPT)
+ * 82 = 2 + 38 + 6 + 36.  The int 24h handler, which pushes nothing, with
+ * an interrupt inside it needs 2 + 30 + 6 + 36 = 74; the exit call, at
+ * the entry's SP, through FreeDOS's entry as 40h's, 34 + 6 + 36 = 76; the
+ * conversion 40.
  */
-#define STACK_NEED 72
-
 	.section .text.start, "ax"
 	.globl	_start
 _start:

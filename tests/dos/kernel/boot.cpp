@@ -2,6 +2,7 @@
 
 #include "batch.h"
 #include "files.h"
+#include "stack_need.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +62,9 @@ const std::vector<DosKernel> &kernels()
 {
 	// Measured in qemu under TCG (HACKING.md, Figures).
 	static const std::vector<DosKernel> all = {
-	    {"FreeDos", "FreeDOS (kernel build 2040, FreeCOM)", ZETNUM_FREEDOS_IMAGE, 3.2, 0.08},
-	    {"MsDos4", "MS-DOS 4.00", ZETNUM_MSDOS4_IMAGE, 2.4, 0.03},
+	    {"FreeDos", "FreeDOS (kernel build 2040, FreeCOM)", ZETNUM_FREEDOS_IMAGE, 3.2, 0.08,
+	     STACK_FREEDOS_386},
+	    {"MsDos4", "MS-DOS 4.00", ZETNUM_MSDOS4_IMAGE, 2.4, 0.03, 0},
 	};
 	return all;
 }

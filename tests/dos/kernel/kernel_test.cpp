@@ -10,17 +10,25 @@
 #include "batch.h"
 #include "boot.h"
 #include "cases.h"
+#include "files.h"
 #include "results.h"
+#include "stack_need.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 #ifndef ZETNUM_KERNEL_DIR
 #error "ZETNUM_KERNEL_DIR must name a folder for the boots"
 #endif
 #ifndef ZETNUM_WFAULT_SYS
 #error "ZETNUM_WFAULT_SYS must name the failing device's driver"
+#endif
+#ifndef ZETNUM_PROBE_COM
+#error "ZETNUM_PROBE_COM must name the stack probe"
 #endif
 
 namespace fs = std::filesystem;
@@ -104,6 +112,83 @@ TEST_P(Kernel, StandardErrorOnAuxOrClosed)
 			       {"end"});
 	}
 	expect_empty(dir / "STDOUT.TXT");
+}
+
+// What PROBE.COM (probe.S) measured of one DOS service, in bytes below the
+// caller's SP: the deepest and the shallowest of its runs, the int 24h
+// calls of one call and the depth of the lowest SP that int 24h was
+// entered with (0 without one).
+struct Depths {
+	int deepest = -1, shallowest = -1, critical_calls = -1, critical_depth = -1;
+};
+
+// The int 24h calls that one write of PROBE.COM's 8 bytes to AUX, with no
+// serial port, raises on each kernel: FreeDOS's Ctrl-C check reads the
+// device before each byte and meets a read error each time; MS-DOS 4.00's
+// AUX does not fail there at all.
+const std::map<std::string, int> aux_critical_calls = {{"FreeDos", 8}, {"MsDos4", 0}};
+
+// How deep each DOS service that ZETNUM.COM uses goes on this kernel's
+// stack, and whether STACK_NEED, with the program's own bytes, a hardware
+// interrupt at the deepest point and what other builds of the kernel push
+// more, covers it.  A run with an interrupt inside the call (the deepest)
+// must fit too, without another.
+TEST_P(Kernel, StackNeedCoversEveryCall)
+{
+	const DosKernel &kernel = GetParam();
+	Boot run{"PROBE >PROBE.TXT\r\n", 1, {"PROBE.TXT"}, {ZETNUM_PROBE_COM}, {}};
+	fs::path dir = folder("stack_depths");
+	ASSERT_NO_FATAL_FAILURE(boot(kernel, dir, run));
+	ASSERT_TRUE(fs::exists(dir / "PROBE.TXT")) << "PROBE.COM wrote no figures";
+
+	std::map<std::string, Depths> measured;
+	std::istringstream lines(read_file(dir / "PROBE.TXT"));
+	bool ended = false;
+	for (std::string line; std::getline(lines, line);) {
+		std::istringstream words(line);
+		std::string service;
+		words >> service;
+		if (service == "end")
+			ended = true;
+		if (service == "end" || service == "VERSION" || service.empty())
+			continue;
+		Depths d;
+		words >> d.deepest >> d.shallowest >> d.critical_calls >> d.critical_depth;
+		ASSERT_FALSE(words.fail()) << "PROBE.COM wrote the line \"" << line << "\"";
+		measured[service] = d;
+	}
+	EXPECT_TRUE(ended) << "PROBE.COM did not end its figures; see " << (dir / "PROBE.TXT");
+	const std::vector<std::string> services = {"SETVECTOR", "DEVICE", "CLOSED", "FAILING"};
+	ASSERT_EQ(measured.size(), services.size()) << "see " << (dir / "PROBE.TXT");
+
+	for (const auto &service : services) {
+		SCOPED_TRACE(kernel.title + ", " + service);
+		ASSERT_EQ(measured.count(service), 1u) << "PROBE.COM measured no " << service;
+		const Depths &d = measured[service];
+		// Every DOS saves its 24-byte frame on the caller's stack: less is
+		// a probe that measured nothing.
+		EXPECT_GE(d.shallowest, 24);
+		EXPECT_GE(d.deepest, d.shallowest);
+		const int dos = std::max(d.shallowest, d.critical_depth);
+		EXPECT_LE(dos, STACK_DOS_MEASURED)
+		    << kernel.title << ", " << service << ": " << dos
+		    << " bytes below the caller's SP, more than STACK_DOS_MEASURED";
+		const int need = STACK_OWN + dos + kernel.other_builds_deeper + STACK_INTERRUPT;
+		EXPECT_LE(need, STACK_NEED)
+		    << kernel.title << ", " << service << ": " << dos
+		    << " bytes below the caller's SP, so STACK_NEED must be at least " << need
+		    << ", not " << STACK_NEED;
+		const int with_interrupt = STACK_OWN + d.deepest + kernel.other_builds_deeper;
+		EXPECT_LE(with_interrupt, STACK_NEED)
+		    << kernel.title << ", " << service << ": " << d.deepest
+		    << " bytes below the caller's SP with an interrupt, so STACK_NEED must be "
+		       "at least "
+		    << with_interrupt << ", not " << STACK_NEED;
+		const int calls = service == "FAILING" ? aux_critical_calls.at(kernel.name) : 0;
+		EXPECT_EQ(d.critical_calls, calls) << "int 24h calls";
+		EXPECT_EQ(d.critical_depth > 0, calls > 0)
+		    << "int 24h entered " << d.critical_depth;
+	}
 }
 
 // Every case again, by LAUNCH.COM, with standard error on WFAULT$
