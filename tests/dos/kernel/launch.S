@@ -4,8 +4,9 @@
  * machine when the batch file is done.
  *
  *   LAUNCH A words   ZETNUM.COM words, with handle 2 a copy of handle 3
- *                    (AUX: with no serial port, DOS meets a device error
- *                    there and raises int 24h)
+ *                    (AUX: with no serial port, a device whose reads
+ *                    fail; FreeDOS reads it before each byte it writes
+ *                    there, and raises int 24h for each)
  *   LAUNCH C words   ZETNUM.COM words, with handle 2 closed
  *   LAUNCH F words   ZETNUM.COM words, with handle 2 on the device WFAULT$
  *                    (wfault.S), on which every write fails
