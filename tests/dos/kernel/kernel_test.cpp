@@ -199,7 +199,7 @@ TEST_P(Kernel, StackNeedCoversEveryCall)
 // (both kernels are DOS 3.1 or later), so the write ends there: one write
 // request, and the status 127 with no prompt.  An "ignore" would make DOS
 // go on, one request a byte.  The number path writes nothing.
-TEST_P(Kernel, StandardErrorOnFailingDevice)
+TEST_P(Kernel, StandardErrorOnWriteFault)
 {
 	auto cases = cases_for('d');
 	Batch batch;
@@ -219,7 +219,7 @@ TEST_P(Kernel, StandardErrorOnFailingDevice)
 		 {ZETNUM_WFAULT_SYS},
 		 "DEVICE=WFAULT.SYS\r\n"};
 
-	fs::path dir = folder("failing_device");
+	fs::path dir = folder("write_fault");
 	ASSERT_NO_FATAL_FAILURE(boot(GetParam(), dir, run));
 	struct Results {
 		char mode;
