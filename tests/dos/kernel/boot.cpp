@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <iomanip>
 #include <sys/wait.h>
 
 #ifndef ZETNUM_COM
@@ -35,7 +36,7 @@ namespace
 // What a boot may take beyond its expected time, under a busy machine,
 // before it counts as hung.  timeout(1) gives qemu a few seconds more after
 // its TERM, within the 30 s that a hung boot may cost.
-constexpr int boot_slack_seconds = 25;
+constexpr int boot_slack_seconds = 24;
 constexpr int kill_after_seconds = 4;
 
 // qemu's isa-debug-exit ends qemu with the value written to it, so.
@@ -62,9 +63,9 @@ const std::vector<DosKernel> &kernels()
 {
 	// Measured in qemu under TCG (HACKING.md, Figures).
 	static const std::vector<DosKernel> all = {
-	    {"FreeDos", "FreeDOS (kernel build 2040, FreeCOM)", ZETNUM_FREEDOS_IMAGE, 3.2, 0.08,
+	    {"FreeDos", "FreeDOS (kernel build 2040, FreeCOM)", ZETNUM_FREEDOS_IMAGE, 1.2, 0.11,
 	     STACK_FREEDOS_386},
-	    {"MsDos4", "MS-DOS 4.00", ZETNUM_MSDOS4_IMAGE, 2.4, 0.03, 0},
+	    {"MsDos4", "MS-DOS 4.00", ZETNUM_MSDOS4_IMAGE, 0.5, 0.06, 0},
 	};
 	return all;
 }
@@ -74,10 +75,15 @@ void PrintTo(const DosKernel &kernel, std::ostream *out)
 	*out << kernel.title;
 }
 
-int boot_limit_seconds(const DosKernel &kernel, int programs)
+double boot_expected_seconds(const DosKernel &kernel, int commands)
 {
-	double expected = kernel.boot_seconds + programs * kernel.program_seconds;
-	return static_cast<int>(std::ceil(expected)) + boot_slack_seconds;
+	return kernel.boot_seconds + commands * kernel.command_seconds;
+}
+
+int boot_limit_seconds(const DosKernel &kernel, int commands)
+{
+	return static_cast<int>(std::ceil(boot_expected_seconds(kernel, commands))) +
+	       boot_slack_seconds;
 }
 
 void boot(const DosKernel &kernel, const fs::path &dir, const Boot &boot)
@@ -109,16 +115,18 @@ void boot(const DosKernel &kernel, const fs::path &dir, const Boot &boot)
 	ASSERT_EQ(shell(dir, "mcopy -o -i floppy.img " + names + " :: >>mtools.log 2>&1"), 0)
 	    << "mcopy could not write the floppy; see " << (dir / "mtools.log");
 
-	const int limit = boot_limit_seconds(kernel, boot.programs);
+	const int limit = boot_limit_seconds(kernel, boot.commands);
 	auto start = std::chrono::steady_clock::now();
 	int status = shell(dir, "timeout -k " + std::to_string(kill_after_seconds) + " " +
 				    std::to_string(limit) + " " + qemu + " >qemu.log 2>&1");
 	std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
 	write_file(dir / "seconds.txt", std::to_string(took.count()) + "\n");
 	if (status == 124 || status == 137)
-		ADD_FAILURE() << "The boot of " << kernel.title << " did not end within " << limit
-			      << " s (" << took.count()
-			      << " s): DOS waits, most likely at a prompt such as \"Abort, Retry, "
+		ADD_FAILURE() << std::fixed << std::setprecision(1) << "The boot of "
+			      << kernel.title << " did not end: stopped after " << took.count()
+			      << " s, its limit " << limit << " s, where it takes about "
+			      << boot_expected_seconds(kernel, boot.commands)
+			      << " s. DOS waits, most likely at a prompt such as \"Abort, Retry, "
 				 "Ignore, Fail?\" that nothing answers. The results in "
 			      << dir << " show where.";
 	else

@@ -13,8 +13,8 @@
 #include <vector>
 
 // A kernel of the tier, and how long its boots take: about `boot_seconds`
-// to boot, run an empty batch file and end, and `program_seconds` more for
-// each program that a batch file runs (HACKING.md, Figures).
+// to boot, run an empty batch file and end, and `command_seconds` more for
+// each command that a batch file runs and checks (HACKING.md, Figures).
 // `other_builds_deeper` is how much deeper on the caller's stack its
 // sources show other builds of the same kernel going, which the tests
 // cannot boot (stack_need.h).
@@ -23,7 +23,7 @@ struct DosKernel {
 	std::string title;
 	std::filesystem::path floppy;
 	double boot_seconds;
-	double program_seconds;
+	double command_seconds;
 	int other_builds_deeper;
 };
 
@@ -36,20 +36,23 @@ void PrintTo(const DosKernel &kernel, std::ostream *out);
 // One boot.  Its batch file is RUN.BAT; `files` go on the floppy beside it,
 // ZETNUM.COM and LAUNCH.COM; `config_sys`, when given, is added to the
 // floppy's CONFIG.SYS (FreeDOS's has its shell and buffers; MS-DOS's floppy
-// has none, and this is all of it).  `programs` is how many programs the
-// batch file runs, for the time the boot may take; `results` are the files
-// copied out of the floppy into the boot's folder afterwards.
+// has none, and this is all of it).  `commands` is how many commands the
+// batch file runs and checks, for the time the boot may take; `results`
+// are the files copied out of the floppy into the boot's folder afterwards.
 struct Boot {
 	std::string run_bat;
-	int programs = 0;
+	int commands = 0;
 	std::vector<std::string> results;
 	std::vector<std::filesystem::path> files;
 	std::optional<std::string> config_sys;
 };
 
-// The seconds after which a boot of `programs` programs on `kernel` is
-// ended and fails: what it is expected to take and 25 s more.
-int boot_limit_seconds(const DosKernel &kernel, int programs);
+// The seconds that a boot of `commands` commands on `kernel` takes, about.
+double boot_expected_seconds(const DosKernel &kernel, int commands);
+
+// The seconds after which a boot of `commands` commands on `kernel` is
+// ended and fails: what it is expected to take, rounded up, and 24 s more.
+int boot_limit_seconds(const DosKernel &kernel, int commands);
 
 // Boots `kernel` in the fresh folder `dir` (emptied first) and copies the
 // results into it.  A qemu that did not start or not end through LAUNCH Q,

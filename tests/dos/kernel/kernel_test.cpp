@@ -94,9 +94,8 @@ TEST_P(Kernel, StandardErrorOnAuxOrClosed)
 		}
 		batch << "ECHO end>>" + results;
 	}
-	// LAUNCH.COM and ZETNUM.COM for each case and mode.
 	Boot run{batch.text,
-		 static_cast<int>(2 * 2 * cases.size()),
+		 static_cast<int>(2 * cases.size()),
 		 {"ONAUX.TXT", "CLOSED.TXT", "STDOUT.TXT"},
 		 {},
 		 {}};
@@ -122,27 +121,15 @@ struct Depths {
 	int deepest = -1, shallowest = -1, critical_calls = -1, critical_depth = -1;
 };
 
-// The int 24h calls that one write of PROBE.COM's 8 bytes to AUX, with no
-// serial port, raises on each kernel: FreeDOS's Ctrl-C check reads the
-// device before each byte and meets a read error each time; MS-DOS 4.00's
-// AUX does not fail there at all.
-const std::map<std::string, int> aux_critical_calls = {{"FreeDos", 8}, {"MsDos4", 0}};
-
-// How deep each DOS service that ZETNUM.COM uses goes on this kernel's
-// stack, and whether STACK_NEED, with the program's own bytes, a hardware
-// interrupt at the deepest point and what other builds of the kernel push
-// more, covers it.  A run with an interrupt inside the call (the deepest)
-// must fit too, without another.
-TEST_P(Kernel, StackNeedCoversEveryCall)
+// PROBE.COM's figures in `file`, by service; a file that is not there,
+// a line that is not figures and no "end" fail the test.
+std::map<std::string, Depths> read_probe(const fs::path &file)
 {
-	const DosKernel &kernel = GetParam();
-	Boot run{"PROBE >PROBE.TXT\r\n", 1, {"PROBE.TXT"}, {ZETNUM_PROBE_COM}, {}};
-	fs::path dir = folder("stack_depths");
-	ASSERT_NO_FATAL_FAILURE(boot(kernel, dir, run));
-	ASSERT_TRUE(fs::exists(dir / "PROBE.TXT")) << "PROBE.COM wrote no figures";
-
 	std::map<std::string, Depths> measured;
-	std::istringstream lines(read_file(dir / "PROBE.TXT"));
+	EXPECT_TRUE(fs::exists(file)) << "PROBE.COM wrote no figures: no " << file;
+	if (!fs::exists(file))
+		return measured;
+	std::istringstream lines(read_file(file));
 	bool ended = false;
 	for (std::string line; std::getline(lines, line);) {
 		std::istringstream words(line);
@@ -154,40 +141,71 @@ TEST_P(Kernel, StackNeedCoversEveryCall)
 			continue;
 		Depths d;
 		words >> d.deepest >> d.shallowest >> d.critical_calls >> d.critical_depth;
-		ASSERT_FALSE(words.fail()) << "PROBE.COM wrote the line \"" << line << "\"";
+		EXPECT_FALSE(words.fail())
+		    << "PROBE.COM wrote the line \"" << line << "\" in " << file;
 		measured[service] = d;
 	}
-	EXPECT_TRUE(ended) << "PROBE.COM did not end its figures; see " << (dir / "PROBE.TXT");
-	const std::vector<std::string> services = {"SETVECTOR", "DEVICE", "CLOSED", "FAILING"};
-	ASSERT_EQ(measured.size(), services.size()) << "see " << (dir / "PROBE.TXT");
+	EXPECT_TRUE(ended) << "PROBE.COM did not end its figures in " << file;
+	return measured;
+}
 
+// Whether STACK_NEED covers what `service` does on `kernel`: the
+// shallowest run (DOS's own use) or where int 24h was entered, whichever
+// is deeper, with the program's own bytes, a hardware interrupt there and
+// what other builds of the kernel push more; and the deepest run (which
+// may hold an interrupt already) with the own bytes and those builds.
+// Every DOS saves its 24-byte frame on the caller's stack: less is a probe
+// that measured nothing.
+void expect_stack_need_covers(const DosKernel &kernel, const std::string &service, const Depths &d)
+{
+	SCOPED_TRACE(kernel.title + ", " + service);
+	EXPECT_GE(d.shallowest, 24);
+	EXPECT_GE(d.deepest, d.shallowest);
+	const int dos = std::max(d.shallowest, d.critical_depth);
+	EXPECT_LE(dos, STACK_DOS_MEASURED)
+	    << kernel.title << ", " << service << ": " << dos
+	    << " bytes below the caller's SP, more than STACK_DOS_MEASURED";
+	const int need = STACK_OWN + dos + kernel.other_builds_deeper + STACK_INTERRUPT;
+	EXPECT_LE(need, STACK_NEED)
+	    << kernel.title << ", " << service << ": " << dos
+	    << " bytes below the caller's SP, so STACK_NEED must be at least " << need << ", not "
+	    << STACK_NEED;
+	const int with_interrupt = STACK_OWN + d.deepest + kernel.other_builds_deeper;
+	EXPECT_LE(with_interrupt, STACK_NEED)
+	    << kernel.title << ", " << service << ": " << d.deepest
+	    << " bytes below the caller's SP with an interrupt, so STACK_NEED must be at least "
+	    << with_interrupt << ", not " << STACK_NEED;
+}
+
+// The int 24h calls that one write of PROBE.COM's 8 bytes to AUX, with no
+// serial port, raises on each kernel: FreeDOS's Ctrl-C check reads the
+// device before each byte and meets a read error each time; MS-DOS 4.00's
+// AUX does not fail there at all.
+const std::map<std::string, int> aux_critical_calls = {{"FreeDos", 8}, {"MsDos4", 0}};
+
+// How deep each DOS service that ZETNUM.COM uses goes on this kernel's
+// stack, and whether STACK_NEED covers it; NUL, named on PROBE.COM's
+// command line, is the device that it opens itself.
+TEST_P(Kernel, StackNeedCoversEveryCall)
+{
+	const DosKernel &kernel = GetParam();
+	Boot run{"PROBE NUL >PROBE.TXT\r\n", 1, {"PROBE.TXT"}, {ZETNUM_PROBE_COM}, {}};
+	fs::path dir = folder("stack_depths");
+	ASSERT_NO_FATAL_FAILURE(boot(kernel, dir, run));
+	auto measured = read_probe(dir / "PROBE.TXT");
+
+	const std::vector<std::string> services = {"SETVECTOR", "DEVICE", "CLOSED", "FAILING",
+						   "NAMED"};
+	EXPECT_EQ(measured.size(), services.size()) << "see " << (dir / "PROBE.TXT");
 	for (const auto &service : services) {
-		SCOPED_TRACE(kernel.title + ", " + service);
 		ASSERT_EQ(measured.count(service), 1u) << "PROBE.COM measured no " << service;
 		const Depths &d = measured[service];
-		// Every DOS saves its 24-byte frame on the caller's stack: less is
-		// a probe that measured nothing.
-		EXPECT_GE(d.shallowest, 24);
-		EXPECT_GE(d.deepest, d.shallowest);
-		const int dos = std::max(d.shallowest, d.critical_depth);
-		EXPECT_LE(dos, STACK_DOS_MEASURED)
-		    << kernel.title << ", " << service << ": " << dos
-		    << " bytes below the caller's SP, more than STACK_DOS_MEASURED";
-		const int need = STACK_OWN + dos + kernel.other_builds_deeper + STACK_INTERRUPT;
-		EXPECT_LE(need, STACK_NEED)
-		    << kernel.title << ", " << service << ": " << dos
-		    << " bytes below the caller's SP, so STACK_NEED must be at least " << need
-		    << ", not " << STACK_NEED;
-		const int with_interrupt = STACK_OWN + d.deepest + kernel.other_builds_deeper;
-		EXPECT_LE(with_interrupt, STACK_NEED)
-		    << kernel.title << ", " << service << ": " << d.deepest
-		    << " bytes below the caller's SP with an interrupt, so STACK_NEED must be "
-		       "at least "
-		    << with_interrupt << ", not " << STACK_NEED;
+		expect_stack_need_covers(kernel, service, d);
 		const int calls = service == "FAILING" ? aux_critical_calls.at(kernel.name) : 0;
-		EXPECT_EQ(d.critical_calls, calls) << "int 24h calls";
+		EXPECT_EQ(d.critical_calls, calls)
+		    << kernel.title << ", " << service << ": int 24h calls";
 		EXPECT_EQ(d.critical_depth > 0, calls > 0)
-		    << "int 24h entered " << d.critical_depth;
+		    << kernel.title << ", " << service << ": int 24h entered " << d.critical_depth;
 	}
 }
 

@@ -31,12 +31,16 @@
  *     DEVICE     function 40h, WRITE_BYTES bytes to handle 2, the console
  *     CLOSED     function 40h to a handle that is not open
  *     FAILING    function 40h to handle 3, AUX: with no serial port, the
- *                device fails and DOS raises int 24h
+ *                device fails on FreeDOS and DOS raises int 24h
+ *     NAMED      function 40h to the device or file named by the command
+ *                tail's first word, opened for writing, when there is one
+ *                (PROBE FAILDEV, say, for a driver that CONFIG.SYS loads)
  * It ends with status 0, or with PROBE_FAILED when a call it needs fails.
  */
 #include "dos.h"
 
 /* The int 21h services that ZETNUM.COM does not use (dos.h has the rest). */
+#define DOS_OPEN_FOR_WRITING 0x3d01	/* open DS:DX, AX the handle */
 #define DOS_CLOSE 0x3e			/* close handle BX */
 #define DOS_VERSION_TEXT 0x33ff		/* FreeDOS: DX:AX the version text */
 
@@ -79,10 +83,36 @@ _start:
 	mov	$on_critical_error, %dx
 	int	$DOS_INT
 
+	/* A word in the tail: the NAMED service writes to it. */
+	mov	$PSP_TAIL + 1, %si
+	mov	%si, %di
+	mov	$' ', %al
+	mov	PSP_TAIL, %cl
+	xor	%ch, %ch
+	jcxz	no_name			/* no tail at all */
+	repe	scasb			/* to the first that is not a blank */
+	je	no_name			/* only blanks */
+	dec	%di
+	mov	%di, %dx
+1:	cmpb	$' ', (%di)
+	je	2f
+	cmpb	$CR, (%di)
+	je	2f
+	inc	%di
+	jmp	1b
+2:	movb	$0, (%di)		/* the name ends there */
+	mov	$DOS_OPEN_FOR_WRITING, %ax
+	int	$DOS_INT
+	jnc	3f
+	jmp	failed
+3:	mov	%ax, named_handle
+	movw	$services_end, last_service
+no_name:
+
 	mov	$services, %si
 1:	call	measure
 	add	$SERVICE_BYTES, %si
-	cmp	$services_end, %si
+	cmp	last_service, %si
 	jb	1b
 
 	/* The version text, where the kernel has one: DX changes then. */
@@ -244,7 +274,8 @@ write_number:
 
 /*
  * write_out: CX bytes from DS:DX to standard output.
- * Clobbers AX; ends the program with PROBE_FAILED when the write fails.
+ * Clobbers AX; ends the program with PROBE_FAILED when the write fails,
+ * as failed does when any call that the probe needs fails.
  */
 write_out:
 	push	%bx
@@ -252,9 +283,10 @@ write_out:
 	mov	$DOS_WRITE << 8, %ax
 	int	$DOS_INT
 	pop	%bx
-	jc	1f
+	jc	failed
 	ret
-1:	mov	$DOS_EXIT << 8 | PROBE_FAILED, %ax
+failed:
+	mov	$DOS_EXIT << 8 | PROBE_FAILED, %ax
 	int	$DOS_INT
 
 	.balign	2
@@ -267,6 +299,11 @@ services:
 	.ascii	"CLOSED    "
 	.word	DOS_WRITE << 8, STDAUX, WRITE_BYTES, written
 	.ascii	"FAILING   "
+unnamed_end:
+	.word	DOS_WRITE << 8
+named_handle:
+	.word	0, WRITE_BYTES, written
+	.ascii	"NAMED     "
 services_end:
 	.if	(services_end - services) % SERVICE_BYTES
 	.error	"a service is not SERVICE_BYTES long"
@@ -296,6 +333,8 @@ lowest_sp:
 	.word	0
 call_sp:
 	.word	0
+last_service:				/* services_end with a name */
+	.word	unnamed_end
 pattern:
 	.byte	0
 number:
