@@ -216,7 +216,9 @@ TEST_P(Kernel, StackNeedCoversEveryCall)
 // 24h at the first failing byte and the image's handler answers "fail"
 // (both kernels are DOS 3.1 or later), so the write ends there: one write
 // request, and the status 127 with no prompt.  An "ignore" would make DOS
-// go on, one request a byte.  The number path writes nothing.
+// go on, one request a byte.  The number path writes nothing.  Then
+// PROBE.COM writes to WFAULT$ too: STACK_NEED must cover where int 24h's
+// frame lands for a write that fails, raised once a call.
 TEST_P(Kernel, StandardErrorOnWriteFault)
 {
 	auto cases = cases_for('d');
@@ -229,12 +231,12 @@ TEST_P(Kernel, StandardErrorOnWriteFault)
 		    check_status("LAUNCH W", cases[i].usage ? 1 : 0, "W" + label, "WRITES.TXT");
 	}
 	batch << "ECHO end>>ONDEVICE.TXT"
-	      << "ECHO end>>WRITES.TXT";
-	// LAUNCH.COM and ZETNUM.COM for each case, then LAUNCH.COM.
+	      << "ECHO end>>WRITES.TXT"
+	      << "PROBE WFAULT$ >PROBE.TXT";
 	Boot run{batch.text,
-		 static_cast<int>(3 * cases.size()),
-		 {"ONDEVICE.TXT", "WRITES.TXT", "STDOUT.TXT"},
-		 {ZETNUM_WFAULT_SYS},
+		 static_cast<int>(2 * cases.size() + 1),
+		 {"ONDEVICE.TXT", "WRITES.TXT", "STDOUT.TXT", "PROBE.TXT"},
+		 {ZETNUM_WFAULT_SYS, ZETNUM_PROBE_COM},
 		 "DEVICE=WFAULT.SYS\r\n"};
 
 	fs::path dir = folder("write_fault");
@@ -257,6 +259,14 @@ TEST_P(Kernel, StandardErrorOnWriteFault)
 			       {"end"});
 	}
 	expect_empty(dir / "STDOUT.TXT");
+
+	auto measured = read_probe(dir / "PROBE.TXT");
+	ASSERT_EQ(measured.count("NAMED"), 1u) << "PROBE.COM measured no write to WFAULT$";
+	const Depths &d = measured["NAMED"];
+	expect_stack_need_covers(GetParam(), "NAMED, WFAULT$", d);
+	EXPECT_EQ(d.critical_calls, 1)
+	    << GetParam().title << ": int 24h calls of a write to WFAULT$";
+	EXPECT_GT(d.critical_depth, 0) << GetParam().title << ": int 24h entered no deeper than SP";
 }
 
 } // namespace
