@@ -42,9 +42,9 @@ constexpr int kill_after_seconds = 4;
 // qemu's isa-debug-exit ends qemu with the value written to it, so.
 constexpr int machine_done = (ZETNUM_DEBUG_EXIT_VALUE << 1) | 1;
 
-// No network, no serial port, so that AUX fails with a device error, and a
-// VGA that nothing displays; TCG, the same on every host.  The floppy is the
-// only disk.
+// No network, no serial or parallel port (so that AUX fails on FreeDOS,
+// with a device error), and a VGA that nothing displays; TCG, the same on every host.  The floppy
+// is the only disk.
 const std::string qemu = "qemu-system-i386 -nodefaults -machine pc,accel=tcg -m 16 "
 			 "-display none -vga std -nic none -serial none -parallel none "
 			 "-no-reboot -drive if=floppy,index=0,format=raw,file=floppy.img "

@@ -76,8 +76,8 @@ TEST_P(Kernel, CaseTable)
 // to standard output instead.  With no serial port AUX is a device whose
 // reads fail: FreeDOS reads it (a non-destructive read, its Ctrl-C check)
 // before each byte it writes there, and raises int 24h for each, where
-// "fail" is not taken; MS-DOS 4.00 raises none.  A write that fails is the
-// next test's.
+// "fail" is not taken; MS-DOS 4.00 raises none.  A write that fails is
+// StandardErrorOnWriteFault's.
 TEST_P(Kernel, StandardErrorOnAuxOrClosed)
 {
 	auto cases = cases_for('d');
@@ -179,8 +179,8 @@ void expect_stack_need_covers(const DosKernel &kernel, const std::string &servic
 
 // The int 24h calls that one write of PROBE.COM's 8 bytes to AUX, with no
 // serial port, raises on each kernel: FreeDOS's Ctrl-C check reads the
-// device before each byte and meets a read error each time; MS-DOS 4.00's
-// AUX does not fail there at all.
+// device before each byte and meets a read error each time; MS-DOS 4.00
+// raises none.
 const std::map<std::string, int> aux_critical_calls = {{"FreeDos", 8}, {"MsDos4", 0}};
 
 // How deep each DOS service that ZETNUM.COM uses goes on this kernel's
