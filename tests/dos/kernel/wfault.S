@@ -70,6 +70,7 @@ strategy:
 /*
  * interrupt: DOS's far call, right after strategy, to carry the request
  * out.
+ * In:  the request header that strategy was given.
  * Out: the request's status word, and what the command returns in it.
  * Clobbers nothing.
  */
