@@ -35,13 +35,26 @@ int main(int argc, char **argv)
 	for (const auto &tail : tails)
 		row(tail, {}, "");
 	// The usage path on a device that fails: the handler's instructions too,
-	// once a byte on DOS 2, once from DOS 3.1 on.
-	for (auto [dos, how] :
-	     {std::pair{Dos::v2, ", off line, DOS 2"}, {Dos::v3, ", off line, DOS 3.1"}}) {
-		Start failing;
-		failing.dos = dos;
-		failing.standard_error = Stderr::failing;
-		row("", failing, how);
+	// once a byte on DOS 2, once from DOS 3.1 on; on FreeDOS, once a byte
+	// on a device whose reads fail, as AUX with no serial port.
+	const DeviceError off_line = {}, no_port = {DeviceError::no_serial_port, false, true,
+						    DeviceError::data, DeviceError::read};
+	const struct {
+		Dos dos;
+		DeviceError error;
+		const char *how;
+	} failing[] = {
+	    {Dos::v2, off_line, ", off line, DOS 2"},
+	    {Dos::v4, off_line, ", off line, DOS 4"},
+	    {Dos::freedos, off_line, ", off line, FreeDOS"},
+	    {Dos::freedos, no_port, ", AUX, FreeDOS"},
+	};
+	for (const auto &f : failing) {
+		Start setup;
+		setup.dos = f.dos;
+		setup.standard_error = Stderr::failing;
+		setup.error = f.error;
+		row("", setup, f.how);
 	}
 	return 0;
 }

@@ -4,7 +4,8 @@
 # time.  It is
 #   - ZETNUM_SOURCE_DATE_EPOCH, in a tree that another builds inside it;
 #   - the SOURCE_DATE_EPOCH that the COMMIT.TXT named by ZETNUM_REBUILD
-#     records: the release packages made again from their SOURCES.ZIP, in a
+#     states, on the one line that states it (packaging/commit_txt.cmake):
+#     the release packages made again from their SOURCES.ZIP, in a
 #     repository of its own whose commit is not the release's;
 #   - SOURCE_DATE_EPOCH, when the environment sets it (the reproducible-builds
 #     convention);
@@ -61,8 +62,9 @@ function(zetnum_source_date)
 			message(FATAL_ERROR " ZETNUM_REBUILD names no file: ${ZETNUM_REBUILD}")
 		endif()
 		set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZETNUM_REBUILD})
-		file(STRINGS ${ZETNUM_REBUILD} epoch REGEX "SOURCE_DATE_EPOCH=[0-9]+")
-		string(REGEX REPLACE ".*SOURCE_DATE_EPOCH=([0-9]+).*" "\\1" epoch "${epoch}")
+		include(${PROJECT_SOURCE_DIR}/packaging/commit_txt.cmake)
+		commit_txt_read(${ZETNUM_REBUILD})
+		set(epoch ${commit_txt_epoch})
 		set(from ${ZETNUM_REBUILD})
 		if(DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL epoch)
 			message(FATAL_ERROR " SOURCE_DATE_EPOCH is $ENV{SOURCE_DATE_EPOCH}, but "

@@ -1,10 +1,14 @@
 # The tools each part of the build needs beyond cmake, g++ and make.
 #
 #   zetnum_tools(<variable> <what> <Debian packages> [PROGRAMS <program>...]
-#                [MODULES <pkg-config module>...])
+#                [MODULES <pkg-config module>...] [MAJOR <version>])
 #
 # sets <variable> ON when the programs and the libraries are found; a
 # library's target is then PkgConfig::<its module name in upper case>.
+# With MAJOR, the one program must be of that major version, as its
+# --version prints it: it is looked for as <program>-<version>, then as
+# <program>, and one of another version counts as missing, named with its
+# version.
 # When they are not, it fails at once with ZETNUM_REQUIRE_ALL, in one line
 # naming the Debian packages to install; without, it sets <variable> OFF
 # and says at configure time which part is left out.  (A message that
@@ -13,14 +17,31 @@ option(ZETNUM_REQUIRE_ALL
 	"Fail when the tools of a part of the build are missing, rather than leave the part out" OFF)
 
 function(zetnum_tools variable what packages)
-	cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "PROGRAMS;MODULES")
+	cmake_parse_arguments(PARSE_ARGV 3 arg "" "MAJOR" "PROGRAMS;MODULES")
 	set(missing "")
 	foreach(program IN LISTS arg_PROGRAMS)
 		string(MAKE_C_IDENTIFIER "ZETNUM_PROGRAM_${program}" cached)
+		set(names ${program})
+		if(arg_MAJOR)
+			set(names ${program}-${arg_MAJOR} ${program})
+		endif()
 		# Debian's wine64 is in /usr/lib/wine.
-		find_program(${cached} ${program} PATHS /usr/lib/wine)
+		find_program(${cached} NAMES ${names} PATHS /usr/lib/wine)
 		if(NOT ${cached})
 			list(APPEND missing ${program})
+		elseif(arg_MAJOR)
+			execute_process(COMMAND ${${cached}} --version OUTPUT_VARIABLE version
+				ERROR_QUIET)
+			string(REGEX MATCH "version ([0-9]+)[.0-9]*" version "${version}")
+			if(NOT CMAKE_MATCH_1 STREQUAL arg_MAJOR)
+				if(NOT version)
+					set(version "no version")
+				endif()
+				list(APPEND missing
+					"${program} ${arg_MAJOR} (${${cached}} is ${version})")
+				# Looked for again next time, when the right one may be there.
+				unset(${cached} CACHE)
+			endif()
 		endif()
 	endforeach()
 	if(arg_MODULES)

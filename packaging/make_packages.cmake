@@ -35,6 +35,12 @@ if(DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL EPO
 	message(FATAL_ERROR " SOURCE_DATE_EPOCH is $ENV{SOURCE_DATE_EPOCH}, but the tree was "
 		"configured with the time ${EPOCH}: configure it again with this SOURCE_DATE_EPOCH")
 endif()
+# The release's names only on the release path, which refuses a checkout
+# that differs from its commit.
+if(RELEASE AND NOT REQUIRE_CLEAN)
+	message(FATAL_ERROR " The release packages are made on the release path alone: "
+		"-DRELEASE=ON needs -DREQUIRE_CLEAN=ON (the release tree)")
+endif()
 
 # What the packages need, all looked at before any is made: each package's
 # input, and what it means when the tree has none.  (A message that starts

@@ -15,7 +15,8 @@
 # cmake -DSOURCE=<git checkout> -DARCHIVE=<zip to write> -DNOTE=<note to write>
 #       -DSTAGE=<folder> -DEPOCH=<seconds> -DVERSION=<package version>
 #       [-DRELEASE=ON] [-DREQUIRE_CLEAN=ON] [-DREBUILD=<COMMIT.TXT>] -P sources.cmake
-# STAGE is a folder of this script's own, emptied first.
+# STAGE is a folder of this script's own, emptied first.  With REBUILD,
+# EPOCH is the time that COMMIT.TXT states, and may be left out.
 #
 # The zip is made from the files of the commit's tree that git archive
 # writes, not from the commit: by name, dated EPOCH, 0644 or 0755 as git has
@@ -25,19 +26,25 @@
 # repository, and an unpacked SOURCES.ZIP made a repository of its own (git
 # init) makes it again: its commit's tree is that tree.  Such a
 # repository's commit is not the release's: REBUILD names the COMMIT.TXT of
-# the release, and the note then takes the commit, and the files left out,
-# from that one, once the tree of the files is found to be the one it
-# records.
+# the release, and the note then takes the commit, the files left out and
+# the time from that one, once the tree of the files is found to be the one
+# it records; and that note must be, word for word, the one this script
+# writes of them (commit, tree, files left out, time and its date), but for
+# what it says of packages that are not a release.
 #
 # Untracked and ignored files are never in the zip.  When tracked files have
-# uncommitted changes, REQUIRE_CLEAN (the release path) refuses; else the
-# note says that the programs beside the zip were built from them.
+# uncommitted changes, or files that are not ignored are untracked,
+# REQUIRE_CLEAN (the release path) refuses; else the note says that the
+# programs beside the zip were built from the uncommitted changes.
 
 cmake_minimum_required(VERSION 3.25)
 
 set(needed SOURCE)
 if(DEFINED ARCHIVE)
-	list(APPEND needed NOTE STAGE EPOCH VERSION)
+	list(APPEND needed NOTE STAGE VERSION)
+	if(NOT REBUILD)
+		list(APPEND needed EPOCH)
+	endif()
 endif()
 if(REBUILD)
 	list(APPEND needed STAGE)
@@ -51,8 +58,8 @@ endforeach()
 # The commands that make a folder of these sources a checkout, and the
 # release packages again; COMMIT.TXT and BUILDING.md give the same.
 set(import "git init -q && git add -A && git -c user.name=rebuild -c user.email=rebuild@example.org commit -q -m import")
-# The note's line before the files it left out, one a line, indented.
-set(left_out_line "commit, and left out of SOURCES.ZIP:")
+# The note's lines that the rebuild reads.
+include(${CMAKE_CURRENT_LIST_DIR}/commit_txt.cmake)
 # (Lines that start with a space are printed as they are.)
 string(CONCAT advice "make it one first, in the folder of the sources:\n"
 	"    ${import}\n"
@@ -95,9 +102,46 @@ endif()
 git(commit rev-parse --verify HEAD^{commit})
 git(commit_tree rev-parse --verify HEAD^{tree})
 git(changed status --porcelain --untracked-files=no)
-if(changed AND REQUIRE_CLEAN)
-	message(FATAL_ERROR "tracked files have uncommitted changes:\n${changed}\n"
-		"The release packages are made from a commit: commit or stash these first.")
+# The builds read files by name from the source tree (a header found in
+# src/ first), so an untracked file there can reach a package as surely as
+# a changed one: the release path refuses both, each named (a folder that
+# git has no file of, by the folder).  Only what the commit's .gitignore
+# ignores (the build trees) is left alone, not what a user's excludes or a
+# .gitignore that is not committed do; and a tracked file that git was told
+# not to look at (assume-unchanged, skip-worktree), whose changes git
+# status does not show, is refused too.
+if(REQUIRE_CLEAN)
+	execute_process(COMMAND ${GIT} -C ${SOURCE} show HEAD:.gitignore OUTPUT_VARIABLE rules
+		ERROR_QUIET)
+	string(REPLACE "\n" ";" rules "${rules}")
+	set(excludes "")
+	foreach(rule IN LISTS rules)
+		if(rule AND NOT rule MATCHES "^#")
+			list(APPEND excludes "--exclude=${rule}")
+		endif()
+	endforeach()
+	git(untracked -c core.quotePath=false ls-files --others --directory ${excludes})
+	git(tags -c core.quotePath=false ls-files -v)
+	string(REGEX MATCHALL "\n[a-zS] [^\n]*" unseen "\n${tags}")
+	list(JOIN unseen "" unseen)
+	string(REGEX REPLACE "\n[a-z] " "\nassume-unchanged " unseen "${unseen}")
+	string(REPLACE "\nS " "\nskip-worktree " unseen "${unseen}")
+	set(differs "${changed}")
+	if(untracked)
+		string(REPLACE "\n" "\n?? " untracked "?? ${untracked}")
+		string(APPEND differs "\n${untracked}")
+	endif()
+	string(APPEND differs "${unseen}")
+	string(REGEX REPLACE "^\n+" "" differs "${differs}")
+	if(differs)
+		# Indented, each line is printed as it is.
+		string(REPLACE "\n" "\n    " differs "    ${differs}")
+		message(FATAL_ERROR "files differ from the commit (uncommitted changes, untracked files, "
+			"or files that git is told not to look at):\n${differs}\n"
+			"The release packages are made from a commit's files alone: commit these, or stash "
+			"them (git stash -u) or move them away first (git update-index "
+			"--no-assume-unchanged --no-skip-worktree for those git does not look at).")
+	endif()
 endif()
 # The files that the zip holds, as git archive writes them with its own
 # settings, not a user's or the system's (line ends, attributes): those of
@@ -164,39 +208,80 @@ if(DEFINED ARCHIVE OR REBUILD)
 	file(REMOVE_RECURSE ${stage}/objects ${stage}/index ${stage}/entries)
 endif()
 
-# Made again from the files of a release: of that release's commit, and
-# with the files it left out, which the files of its SOURCES.ZIP lack.
+# The note: the commit, the tree of the files in SOURCES.ZIP, the files
+# left out and the time EPOCH, once each; what is not a release; and the
+# commands that make the release packages again.
+function(make_note out release)
+	set(ENV{SOURCE_DATE_EPOCH} ${EPOCH})
+	string(TIMESTAMP time "%Y-%m-%d %H:%M:%S UTC" UTC)
+	string(CONCAT note "SOURCES.ZIP holds the files of ZETNUM's git repository at\n"
+		"    commit ${commit}\n"
+		"the commit that the programs in this package were built from; git's\n"
+		"tree of the files in SOURCES.ZIP is\n"
+		"    tree   ${tree}\n")
+	if(left_out)
+		string(APPEND note "The test fixtures of third parties are in the repository at that\n"
+			"${commit_txt_left_out_line}\n")
+		foreach(path IN LISTS left_out)
+			string(APPEND note "    ${path}\n")
+		endforeach()
+	endif()
+	string(APPEND note "${commit_txt_epoch_line}${EPOCH}\n(${time}).\n")
+	if(NOT release)
+		string(APPEND note "\nNOT A RELEASE: these packages, of version ${VERSION}, were made by a tree\n"
+			"other than the release tree. The commands below make the release\n"
+			"packages of this commit.\n")
+	endif()
+	if(changed)
+		string(APPEND note "\nNOT A RELEASE: the programs in this package were built with uncommitted\n"
+			"changes to these files:\n${changed}\n")
+	endif()
+	string(APPEND note "\nThe release packages of this commit, the same bytes, on Debian 12 with\n"
+		"the package versions of its BUILDING.md: in a clone of the repository\n"
+		"made in the folder of this COMMIT.TXT,\n\n"
+		"    git checkout ${commit}\n"
+		"    tools/package ../COMMIT.TXT\n\n"
+		"or from SOURCES.ZIP alone, in the folder of SOURCES.ZIP and COMMIT.TXT:\n\n"
+		"    mkdir zetnum && cd zetnum && unzip -q ../SOURCES.ZIP\n"
+		"    ${import}\n"
+		"    tools/package ../COMMIT.TXT\n\n"
+		"Either way they are in build/release/packages, with SHA256SUMS.\n"
+		"tools/package takes the commit and its time from COMMIT.TXT, and\n"
+		"refuses files whose git tree is not the one above, and a COMMIT.TXT\n"
+		"that is not this one.\n")
+	set(${out} "${note}" PARENT_SCOPE)
+endfunction()
+
+# Made again from the files of a release: of that release's commit, with
+# the files it left out, which the files of its SOURCES.ZIP lack, and at
+# its time.
 if(REBUILD)
-	file(STRINGS ${REBUILD} lines)
-	set(release_commit "")
-	set(release_tree "")
-	set(left_out "")
-	set(in_left_out OFF)
-	set(hex40 "[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]")
-	set(hex40 "${hex40}${hex40}${hex40}${hex40}")
-	foreach(line IN LISTS lines)
-		string(REGEX REPLACE "\r$" "" line "${line}")
-		if(in_left_out AND line MATCHES "^    (.+)$")
-			list(APPEND left_out "${CMAKE_MATCH_1}")
-			continue()
-		endif()
-		set(in_left_out OFF)
-		if(line MATCHES "^    commit (${hex40})$")
-			set(release_commit ${CMAKE_MATCH_1})
-		elseif(line MATCHES "^    tree   (${hex40})$")
-			set(release_tree ${CMAKE_MATCH_1})
-		elseif(line STREQUAL left_out_line)
-			set(in_left_out ON)
-		endif()
-	endforeach()
-	if(NOT release_commit OR NOT release_tree)
-		message(FATAL_ERROR "${REBUILD} names no commit and tree")
-	endif()
-	if(NOT tree STREQUAL release_tree)
+	commit_txt_read(${REBUILD})
+	if(NOT tree STREQUAL commit_txt_tree)
 		message(FATAL_ERROR "The files of ${SOURCE} are not those of the release that ${REBUILD} "
-			"names: git's tree of them is ${tree}, not ${release_tree}")
+			"names: git's tree of them is ${tree}, not ${commit_txt_tree}")
 	endif()
-	set(commit ${release_commit})
+	if(DEFINED EPOCH AND NOT EPOCH STREQUAL commit_txt_epoch)
+		message(FATAL_ERROR " ${REBUILD} states the time ${commit_txt_epoch}, but the tree was "
+			"configured with ${EPOCH}: configure it again")
+	endif()
+	set(commit ${commit_txt_commit})
+	set(left_out "${commit_txt_left_out}")
+	set(EPOCH ${commit_txt_epoch})
+	# What the note says of packages that are not a release, a paragraph
+	# each, is not the release's note.  (file(READ) drops the CRs of DOS
+	# line ends, which the note has in the FreeDOS package.)
+	file(READ ${REBUILD} given)
+	string(REGEX REPLACE "\nNOT A RELEASE:[^\n]*\n([^\n]+\n)*" "" given "${given}")
+	make_note(made ON)
+	if(NOT given STREQUAL made)
+		file(WRITE ${stage}/given.txt "${given}")
+		file(WRITE ${stage}/made.txt "${made}")
+		execute_process(COMMAND diff ${stage}/given.txt ${stage}/made.txt OUTPUT_VARIABLE diff)
+		string(REPLACE "\n" "\n    " diff "    ${diff}")
+		message(FATAL_ERROR " ${REBUILD} is not the COMMIT.TXT that the release of its commit, "
+			"tree and time has (< its lines, > the release's):\n${diff}")
+	endif()
 endif()
 
 if(DEFINED IDENTITY)
@@ -215,40 +300,5 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/zip.cmake)
 package_zip(${ARCHIVE} ${files} ${EPOCH} PROGRAMS ${programs})
 
-set(ENV{SOURCE_DATE_EPOCH} ${EPOCH})
-string(TIMESTAMP time "%Y-%m-%d %H:%M:%S UTC" UTC)
-string(CONCAT note "SOURCES.ZIP holds the files of ZETNUM's git repository at\n"
-	"    commit ${commit}\n"
-	"the commit that the programs in this package were built from; git's\n"
-	"tree of the files in SOURCES.ZIP is\n"
-	"    tree   ${tree}\n")
-if(left_out)
-	string(APPEND note "The test fixtures of third parties are in the repository at that\n"
-		"${left_out_line}\n")
-	foreach(path IN LISTS left_out)
-		string(APPEND note "    ${path}\n")
-	endforeach()
-endif()
-string(APPEND note "Every file in the packages carries its time, SOURCE_DATE_EPOCH=${EPOCH}\n"
-	"(${time}).\n")
-if(NOT RELEASE)
-	string(APPEND note "\nNOT A RELEASE: these packages, of version ${VERSION}, were made by a tree\n"
-		"other than the release tree. The commands below make the release\n"
-		"packages of this commit.\n")
-endif()
-if(changed)
-	string(APPEND note "\nNOT A RELEASE: the programs in this package were built with uncommitted\n"
-		"changes to these files:\n${changed}\n")
-endif()
-string(APPEND note "\nThe release packages of this commit, the same bytes, on Debian 12 with\n"
-	"the package versions of its BUILDING.md: in a clone of the repository,\n\n"
-	"    git checkout ${commit}\n"
-	"    SOURCE_DATE_EPOCH=${EPOCH} tools/package\n\n"
-	"or from SOURCES.ZIP alone, in the folder of SOURCES.ZIP and COMMIT.TXT:\n\n"
-	"    mkdir zetnum && cd zetnum && unzip -q ../SOURCES.ZIP\n"
-	"    ${import}\n"
-	"    tools/package ../COMMIT.TXT\n\n"
-	"Either way they are in build/release/packages, with SHA256SUMS. With\n"
-	"COMMIT.TXT, tools/package takes the commit and its time from it, and\n"
-	"refuses files whose git tree is not the one above.\n")
+make_note(note "${RELEASE}")
 file(WRITE ${NOTE} "${note}")

@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <vector>
 
 #ifndef ZETNUM_COM
 #error "ZETNUM_COM must name the DOS image"
+#endif
+#ifndef ZETNUM_EMULATOR_DIR
+#error "ZETNUM_EMULATOR_DIR must name a folder of the build tree for the test images"
 #endif
 
 namespace
@@ -18,15 +23,25 @@ namespace
 
 const std::string usage = expected_usage("\r\n");
 
-// A .COM image of these bytes, in the temporary directory, named after the
-// test: tests run side by side.
+std::string hex(int value)
+{
+	const char digits[] = "0123456789ABCDEF";
+	return std::string{digits[value >> 4 & 15], digits[value & 15], 'h'};
+}
+
+// A .COM image of these bytes, in this tree's folder of the emulator's
+// tests, named after the test: tests run side by side, and so do trees.
 std::string image_file(const std::vector<uint8_t> &code)
 {
-	std::string path = testing::TempDir() + "/" +
-			   testing::UnitTest::GetInstance()->current_test_info()->name() + ".com";
+	const auto *test = testing::UnitTest::GetInstance()->current_test_info();
+	std::filesystem::create_directories(ZETNUM_EMULATOR_DIR);
+	std::string path = std::string(ZETNUM_EMULATOR_DIR "/") + test->test_suite_name() + "." +
+			   test->name() + ".com";
 	std::ofstream file(path, std::ios::binary);
 	file.write(reinterpret_cast<const char *>(code.data()),
 		   static_cast<std::streamsize>(code.size()));
+	if (!file.flush())
+		throw std::runtime_error("cannot write " + path);
 	return path;
 }
 
@@ -36,14 +51,27 @@ std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t
 	return a;
 }
 
-// The int 24h calls the usage text's write makes on a failing device: from
-// DOS 3.1 on one, answered fail; on DOS 2 one for a disk and one a byte for
-// a character device, answered ignore.
+// The int 24h calls the usage text's write makes on a failing device, the
+// handler answering fail where AH allows it and ignore elsewhere: a disk
+// one.  A character device: one for its output status on MS-DOS 4.0, if
+// that fails; on FreeDOS one a byte for the break check's read, if reads
+// fail, which goes on whatever the answer; then for a failing output one,
+// answered fail, from DOS 3.1 on, and one a byte on DOS 2.
 int critical_errors(const Start &setup)
 {
-	if (setup.standard_error != Stderr::failing || !dos_facts(setup.dos).handles)
+	using E = DeviceError;
+	const DosFacts &facts = dos_facts(setup.dos);
+	const DeviceError &e = setup.error;
+	if (setup.standard_error != Stderr::failing || !facts.handles)
 		return 0;
-	return dos_facts(setup.dos).fail || setup.error.disk ? 1 : static_cast<int>(usage.size());
+	if (e.disk)
+		return 1;
+	const int bytes = static_cast<int>(usage.size());
+	const int status = facts.output_status && (e.requests & E::output_status) ? 1 : 0;
+	const int reads = facts.read_ah && (e.requests & E::read) ? 1 : 0;
+	if (!(e.requests & E::output))
+		return status + bytes * reads;
+	return status + (facts.fail ? reads + 1 : bytes * (reads + 1));
 }
 
 // Exactly one thing happened: the status, and the usage text in one write
@@ -159,7 +187,8 @@ TEST(Emulator, EveryCpuAndDos)
 	const std::pair<Dos, Stderr> systems[] = {
 	    {Dos::v1, Stderr::device},	       {Dos::v2, Stderr::device},
 	    {Dos::v2, Stderr::closed},	       {Dos::v2, Stderr::failing},
-	    {Dos::v3, Stderr::device},	       {Dos::v3, Stderr::failing},
+	    {Dos::v4, Stderr::device},	       {Dos::v4, Stderr::failing},
+	    {Dos::freedos, Stderr::device},    {Dos::freedos, Stderr::failing},
 	    {Dos::freedos386, Stderr::device}, {Dos::freedos386, Stderr::failing},
 	};
 	uint64_t interrupts = 0;
@@ -184,16 +213,22 @@ TEST(Emulator, EveryCpuAndDos)
 }
 
 // Every device error each DOS raises int 24h for, on a cooked character
-// device and on a disk, reading and writing, in a file's data and in the
-// FAT or a directory (where MS-DOS 3.1 does not allow ignore): the status
-// does not change, nothing prompts, the handler's answer neither loops nor
-// ends the program, and from DOS 3.1 on the write makes one int 24h call.
+// device, whichever of its requests fail (the output, the output status,
+// the non-destructive read), and on a disk, reading and writing, in a
+// file's data and in the FAT or a directory (where MS-DOS 4.0 does not
+// allow ignore): the status does not change, nothing prompts, the
+// handler's answer neither loops nor ends the program, and the write makes
+// as many int 24h calls as that DOS raises for that device.
 TEST(Emulator, DeviceErrors)
 {
 	using E = DeviceError;
 	std::vector<DeviceError> errors;
-	for (E::Code code : {E::not_ready, E::out_of_paper, E::write_fault, E::general_failure})
-		errors.push_back({code});
+	for (E::Code code :
+	     {E::not_ready, E::out_of_paper, E::write_fault, E::general_failure, E::no_serial_port})
+		for (int requests = 1; requests <= (E::output | E::output_status | E::read);
+		     requests++)
+			errors.push_back(
+			    {code, false, true, E::data, static_cast<uint8_t>(requests)});
 	for (E::Code code :
 	     {E::write_protect, E::not_ready, E::crc, E::sector_not_found, E::general_failure})
 		for (bool write : {false, true})
@@ -201,7 +236,7 @@ TEST(Emulator, DeviceErrors)
 				errors.push_back({code, true, write, area});
 	const std::pair<std::string, int> tails[] = {{"", 127}, {"3 4", 127}, {"3", 3}};
 	Machine machine(ZETNUM_COM);
-	for (Dos dos : {Dos::v2, Dos::v3, Dos::freedos386})
+	for (Dos dos : {Dos::v2, Dos::v4, Dos::freedos, Dos::freedos386})
 		for (const DeviceError &error : errors)
 			for (const auto &[tail, status] : tails) {
 				Start setup{Cpu::i8086, dos};
@@ -227,7 +262,8 @@ TEST(Emulator, LittleMemory)
 	const std::string tails[] = {"3", "", "\"12 34\"", "-1", "3 4", std::string(125, '9')};
 	const std::pair<Dos, Stderr> systems[] = {
 	    {Dos::v1, Stderr::device},	       {Dos::v2, Stderr::device},
-	    {Dos::v2, Stderr::failing},	       {Dos::v3, Stderr::failing},
+	    {Dos::v2, Stderr::failing},	       {Dos::v4, Stderr::failing},
+	    {Dos::freedos, Stderr::device},    {Dos::freedos, Stderr::failing},
 	    {Dos::freedos386, Stderr::device}, {Dos::freedos386, Stderr::failing},
 	};
 	Machine machine(ZETNUM_COM);
@@ -405,14 +441,20 @@ TEST(Emulator, CriticalErrorAnswers)
 				       0xb9, 0x03, 0x00, // mov cx, 3
 				       0xba, 0x00, 0x01, // mov dx, 100h
 				       0xcd, 0x21,	 // int 21h
-				       0xb0, 0x00,	 // mov al, 0
-				       0x14, 0x00,	 // adc al, 0
+				       0x12, 0xc0,	 // adc al, al
+				       0x90, 0x90,	 // nop; nop
 				       0xb4, 0x4c,	 // mov ah, 4Ch
 				       0xcd, 0x21,	 // int 21h
 				   };
 	using E = DeviceError;
 	const DeviceError device = {}, disk_data = {E::crc, true, true, E::data},
-			  disk_fat = {E::sector_not_found, true, false, E::fat};
+			  disk_fat = {E::sector_not_found, true, false, E::fat},
+			  reads = {E::no_serial_port, false, true, E::data, E::read},
+			  reads_and_output = {E::general_failure, false, true, E::data,
+					      E::read | E::output},
+			  status = {E::not_ready, false, true, E::data, E::output_status},
+			  status_and_output = {E::not_ready, false, true, E::data,
+					       E::output_status | E::output};
 	const std::vector<uint8_t> ignore = {0xb0, 0x00, 0xcf}, retry = {0xb0, 0x01, 0xcf},
 				   abort = {0xb0, 0x02, 0xcf}, fail = {0xb0, 0x03, 0xcf};
 	const struct {
@@ -420,37 +462,78 @@ TEST(Emulator, CriticalErrorAnswers)
 		std::vector<uint8_t> handler; // at 11Dh
 		Dos dos;
 		DeviceError error;
-		int status;	   // CF after the write, when it passes
+		int status;	   // 2 AL + CF after the write, when it passes
 		int calls;	   // and the int 24h calls
 		const char *fault; // or what fails the run
 		std::vector<uint8_t> setup = {0xb8, 0x24, 0x25, // mov ax, 2524h
 					      0xba, 0x1d, 0x01, // mov dx, 11Dh
 					      0xcd, 0x21};	// int 21h
 	} cases[] = {
-	    {"ignore on DOS 2, a byte at a time", ignore, Dos::v2, device, 0, 3, ""},
-	    {"ignore on DOS 2, a disk", ignore, Dos::v2, disk_fat, 0, 1, ""},
-	    {"ignore on DOS 3.1, a byte at a time", ignore, Dos::v3, device, 0, 3, ""},
-	    {"ignore on DOS 3.1, a file's data", ignore, Dos::v3, disk_data, 0, 1, ""},
-	    {"ignore on DOS 3.1 in the FAT, taken as fail", ignore, Dos::v3, disk_fat, 1, 1, ""},
-	    {"ignore on FreeDOS, a byte at a time", ignore, Dos::freedos386, device, 0, 3, ""},
-	    {"fail on DOS 3.1", fail, Dos::v3, device, 1, 1, ""},
-	    {"fail on DOS 3.1 in the FAT", fail, Dos::v3, disk_fat, 1, 1, ""},
-	    {"fail on FreeDOS", fail, Dos::freedos386, disk_data, 1, 1, ""},
+	    // 3 bytes written: 6; error 5: 11; error 0Ch: 25
+	    {"ignore on DOS 2, a byte at a time", ignore, Dos::v2, device, 6, 3, ""},
+	    {"ignore on DOS 2, a disk", ignore, Dos::v2, disk_fat, 6, 1, ""},
+	    {"ignore on MS-DOS 4.0, a byte at a time", ignore, Dos::v4, device, 6, 3, ""},
+	    {"ignore on MS-DOS 4.0, a file's data", ignore, Dos::v4, disk_data, 6, 1, ""},
+	    {"ignore on MS-DOS 4.0 in the FAT, taken as fail", ignore, Dos::v4, disk_fat, 11, 1,
+	     ""},
+	    {"ignore on FreeDOS, a byte at a time", ignore, Dos::freedos, device, 6, 3, ""},
+	    {"ignore on FreeDOS 386, a byte at a time", ignore, Dos::freedos386, device, 6, 3, ""},
+	    {"fail on MS-DOS 4.0", fail, Dos::v4, device, 11, 1, ""},
+	    {"fail on MS-DOS 4.0 in the FAT", fail, Dos::v4, disk_fat, 11, 1, ""},
+	    {"fail on FreeDOS", fail, Dos::freedos, device, 25, 1, ""},
+	    {"fail on FreeDOS 386", fail, Dos::freedos386, device, 25, 1, ""},
+	    {"fail on FreeDOS in a file's data: no byte written", fail, Dos::freedos, disk_data, 0,
+	     1, ""},
+	    {"fail on FreeDOS in the FAT", fail, Dos::freedos, disk_fat, 11, 1, ""},
+	    // the output status, then the first byte
+	    {"fail on MS-DOS 4.0, status and output failing", fail, Dos::v4, status_and_output, 11,
+	     2, ""},
+	    {"ignore on MS-DOS 4.0, status and output failing", ignore, Dos::v4, status_and_output,
+	     6, 4, ""},
+	    {"fail on MS-DOS 4.0, the status failing", fail, Dos::v4, status, 6, 1, ""},
+	    {"fail on FreeDOS, the status failing", fail, Dos::freedos, status, 6, 0, ""},
+	    // a break check's read before each byte
+	    {"fail on FreeDOS, reads failing", fail, Dos::freedos, reads, 6, 3, ""},
+	    {"ignore on FreeDOS 386, reads failing", ignore, Dos::freedos386, reads, 6, 3, ""},
+	    {"fail on FreeDOS, reads and output failing", fail, Dos::freedos, reads_and_output, 25,
+	     2, ""},
+	    {"ignore on FreeDOS, reads and output failing", ignore, Dos::freedos, reads_and_output,
+	     6, 6, ""},
+	    {"fail on MS-DOS 4.0, reads failing", fail, Dos::v4, reads, 6, 0, ""},
+	    {"retry on FreeDOS, reads failing", retry, Dos::freedos, reads, -1, 0, "try again"},
+	    {"abort on FreeDOS, reads failing", abort, Dos::freedos, reads, -1, 0, "abort"},
+	    {"retry on MS-DOS 4.0, the status failing", retry, Dos::v4, status, -1, 0, "try again"},
 	    {"fail on DOS 2", fail, Dos::v2, device, -1, 0, "does not take"},
-	    {"retry", retry, Dos::v3, device, -1, 0, "try again"},
+	    {"retry", retry, Dos::v4, device, -1, 0, "try again"},
 	    {"retry on a disk", retry, Dos::v2, disk_data, -1, 0, "try again"},
 	    {"abort", abort, Dos::v2, device, -1, 0, "abort"},
-	    {"abort on DOS 3.1", abort, Dos::v3, disk_fat, -1, 0, "abort"},
+	    {"abort on MS-DOS 4.0", abort, Dos::v4, disk_fat, -1, 0, "abort"},
 	    // cmp di, 2; jne +3; mov al, 1; iret; mov al, 0; iret: DI's high
 	    // byte is 0 on every DOS, so this retries an empty drive forever
 	    {"retry when not ready",
 	     {0x83, 0xff, 0x02, 0x75, 0x03, 0xb0, 0x01, 0xcf, 0xb0, 0x00, 0xcf},
-	     Dos::v3,
+	     Dos::v4,
 	     {E::not_ready, true, true, E::data},
 	     -1,
 	     0,
 	     "try again"},
-	    {"no such answer", {0xb0, 0x04, 0xcf}, Dos::v3, device, -1, 0, "does not take"},
+	    // cmp di, 0Ch; jne +3; mov al, 0; iret; mov al, 1; iret: ignore
+	    // general failure, retry anything else
+	    {"code B0h on MS-DOS 4.0, passed as general failure",
+	     {0x83, 0xff, 0x0c, 0x75, 0x03, 0xb0, 0x00, 0xcf, 0xb0, 0x01, 0xcf},
+	     Dos::v4,
+	     {E::no_serial_port},
+	     6,
+	     3,
+	     ""},
+	    {"code B0h on FreeDOS, passed as it is",
+	     {0x83, 0xff, 0x0c, 0x75, 0x03, 0xb0, 0x00, 0xcf, 0xb0, 0x01, 0xcf},
+	     Dos::freedos,
+	     {E::no_serial_port},
+	     -1,
+	     0,
+	     "try again"},
+	    {"no such answer", {0xb0, 0x04, 0xcf}, Dos::v4, device, -1, 0, "does not take"},
 	    // mov ah, 30h; int 21h; mov al, 0; iret
 	    {"a DOS call in the handler",
 	     {0xb4, 0x30, 0xcd, 0x21, 0xb0, 0x00, 0xcf},
@@ -576,42 +659,67 @@ TEST(Emulator, UndefinedFlags)
 	}
 }
 
-// Hardware interrupts strike inside int 21h too, under DOS's frame and on
-// FreeDOS under its entry's pushes: a program that leaves room for less
-// sees the text it writes, at its image's end, overwritten before DOS
-// reads it.
+// Hardware interrupts strike inside int 21h too, under DOS's frame and
+// what its entry pushes under it, as deep as that DOS goes for each
+// function: a program that leaves room for less and an interrupt's 36 has
+// its image's end overwritten, the text it writes there before DOS reads
+// it, or bytes after its code.  Each image makes one call, then function
+// 4Ch, which goes no deeper.
 TEST(Emulator, InterruptsUnderDosFrame)
 {
 	const std::string text(40, 'a');
-	const std::vector<uint8_t> code = {
-	    0xb4, 0x40,	      // mov ah, 40h
-	    0xbb, 0x02, 0x00, // mov bx, 2
-	    0xb9, 0x28, 0x00, // mov cx, 40
-	    0xba, 0x13, 0x01, // mov dx, 113h
-	    0xcd, 0x21,	      // int 21h
-	    0xb8, 0x00, 0x4c, // mov ax, 4C00h
-	    0xcd, 0x21,	      // int 21h
-	    0x90,	      // nop; the text follows
+	const std::vector<uint8_t> exit = {0xb8, 0x00, 0x4c, 0xcd, 0x21},  // mov ax, 4C00h; int 21h
+	    set_vector = {0xb8, 0x24, 0x25, 0xba, 0x00, 0x01, 0xcd, 0x21}, // mov ax, 2524h;
+									   // mov dx, 100h; int 21h
+	    write = {
+		0xb4, 0x40,	  // mov ah, 40h
+		0xbb, 0x02, 0x00, // mov bx, 2
+		0xb9, 0x28, 0x00, // mov cx, 40
+		0xba, 0x13, 0x01, // mov dx, 113h
+		0xcd, 0x21,	  // int 21h; exit, a NOP and the text follow
+	    };
+	const std::vector<uint8_t> nop_and_text =
+	    std::vector<uint8_t>{0x90} + std::vector<uint8_t>(text.begin(), text.end());
+	const std::vector<uint8_t> nops(4, 0x90);
+	const struct {
+		uint8_t function;
+		std::vector<uint8_t> image;
+	} images[] = {
+	    {0x25, set_vector + exit + nops},
+	    {0x40, write + exit + nop_and_text},
+	    {0x4c, exit + nops},
 	};
+	// How deep each DOS goes below the caller's SP, its frame included.
 	const struct {
 		Dos dos;
-		int room;
-		bool intact;
-	} cases[] = {
-	    {Dos::v2, 24, false},
-	    {Dos::v2, 60, true},
-	    {Dos::freedos386, 60, false},
-	    {Dos::freedos386, 70, true},
+		int set_vector, write, exit;
+	} depths[] = {
+	    {Dos::v2, 26, 26, 26},
+	    {Dos::v4, 26, 26, 26},
+	    {Dos::freedos, 38, 34, 34},
+	    {Dos::freedos386, 44, 40, 40},
 	};
-	Machine machine(image_file(code + std::vector<uint8_t>(text.begin(), text.end())));
-	for (const auto &c : cases) {
-		auto sp = static_cast<uint16_t>(machine.image_end() + c.room);
-		Start setup{Cpu::i8086, c.dos, sp};
-		SCOPED_TRACE(describe(setup) + ", room for " + std::to_string(c.room) + " bytes");
-		Trace run = machine.run(tail_of(""), setup);
-		EXPECT_EQ(run.fault, "");
-		EXPECT_EQ(run.written(2) == text, c.intact);
-		EXPECT_EQ(run.overwritten.empty(), c.intact) << run.overwritten;
+	for (const auto &image : images) {
+		Machine machine(image_file(image.image));
+		for (const auto &d : depths) {
+			const int depth = image.function == 0x25   ? d.set_vector
+					  : image.function == 0x40 ? d.write
+								   : d.exit;
+			for (int room : {depth + 35, depth + 36}) {
+				const bool intact = room == depth + 36;
+				auto sp = static_cast<uint16_t>(machine.image_end() + room);
+				Start setup{Cpu::i8086, d.dos, sp};
+				SCOPED_TRACE("function " + hex(image.function) + ", " +
+					     describe(setup) + ", room for " +
+					     std::to_string(room) + " bytes");
+				Trace run = machine.run(tail_of(""), setup);
+				EXPECT_EQ(run.fault, "");
+				if (image.function == 0x40) {
+					EXPECT_EQ(run.written(2) == text, intact);
+				}
+				EXPECT_EQ(run.overwritten.empty(), intact) << run.overwritten;
+			}
+		}
 	}
 }
 

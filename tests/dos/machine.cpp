@@ -22,10 +22,10 @@ constexpr uint32_t image_start = 0x100;
 // What DOS keeps on the caller's stack during int 21h: the interrupt's
 // FLAGS, CS and IP, then the caller's AX, BX, CX, DX, SI, DI, BP, DS and ES.
 constexpr uint32_t dos_frame = 24;
-// Error 5, access denied: what a call failed through int 24h reports in AX
-// (MS-DOS 4.0's SYS_RET_ERR; function 59h then tells 53h), and FreeDOS's
-// DE_INVLDACC.
-constexpr uint16_t failed_call = 5;
+// Error 5, access denied: what a write to a disk that "fail" ended reports
+// in AX (MS-DOS 4.0's SYS_RET_ERR, function 59h then telling 53h; FreeDOS's
+// DE_ACCESS where its FAT or a directory failed).
+constexpr uint16_t failed_disk_call = 5;
 // Under it, on a critical error: the FLAGS, CS and IP of DOS's int 24h.
 constexpr uint32_t critical_frame = 6;
 
@@ -212,38 +212,128 @@ uint32_t undefined_flags(const uint8_t *bytes, uint32_t size, uint32_t cl)
 const DosFacts &dos_facts(Dos dos)
 {
 	// MS-DOS 1.25 (COMMAND.ASM, COMLOAD): SP at the end of the bytes it
-	// read into, a zero word, then CS and IP for the far return.
+	// read into, a zero word, then CS and IP for the far return.  Its
+	// int 21h (MSDOS.ASM, SAVREGS) pushes the registers itself: 24 bytes.
 	//
-	// MS-DOS 2.0: save_world (MSCODE.ASM) saves the frame with interrupts
-	// still off.  EXEC.ASM reads the file into the block from 100h and puts
-	// SP one below the bytes it asked for: the block's end less 101h; the
-	// zero word goes there after the read, and exec_go pushes DS and SI
-	// for its far return after STI.  DISK.ASM's cooked write loop gives
-	// CHARHARD AH = 87h for every byte and goes on to the next on anything
-	// but retry; HARDERR makes a disk error's AH the area (0 boot, 1 FAT, 2
-	// directory, 3 data) shifted left once, with bit 0 for a write.
+	// MS-DOS 2.0: SAVREGS (MSCODE.ASM) calls save_world, whose return
+	// address goes 26 bytes down before it makes way for the registers,
+	// with interrupts still off.  EXEC.ASM reads the file into the block
+	// from 100h and puts SP one below the bytes it asked for: the block's
+	// end less 101h; the zero word goes there after the read, and exec_go
+	// pushes DS and SI for its far return after STI.  DISK.ASM's cooked
+	// write loop gives CHARHARD AH = 87h for every byte and goes on to the
+	// next on anything but retry; HARDERR makes a disk error's AH the area
+	// (0 boot, 1 FAT, 2 directory, 3 data) shifted left once, with bit 0
+	// for a write.  A failed call returns error 5.
 	//
-	// MS-DOS 4.0: EXEC.ASM's SP is the block's end less 2.  CHARHARD adds
-	// fail, retry and ignore (BFh); HARDERR adds [ALLOWED], which is fail,
-	// retry and ignore for a file's data (DISK2, DISK3, ROM, and BUF for
-	// data buffers) and fail and retry for FAT and directory sectors
-	// (FATSecRd, DirRead, BUF).  CTRLC.ASM turns an ignore or retry that
-	// is not allowed into fail, a fail that is not into abort.
+	// MS-DOS 4.0: every function the program calls goes through the same
+	// call of save_world (DISP.ASM), 26 bytes, as measured on 4.00 for 25h
+	// and 40h; int 24h goes at user_SP, under the frame (CTRLC.ASM).
+	// EXEC.ASM's SP is the block's end less 2.  CHARHARD adds fail, retry
+	// and ignore (BFh); HARDERR adds [ALLOWED], which is fail, retry and
+	// ignore for a file's data (DISK2, DISK3, ROM, and BUF for data
+	// buffers) and fail and retry for FAT and directory sectors (FATSecRd,
+	// DirRead, BUF).  CTRLC.ASM turns an ignore or retry that is not
+	// allowed into fail, a fail that is not into abort; its FATALC passes
+	// a driver's codes above general failure (0Ch) as general failure.  DISK.ASM's WRTDEV
+	// asks IOFUNC for the output status (AH 3) before a cooked write; on
+	// an error there DEV.ASM raises CHARHARD with 87h and goes on after
+	// ignore or fail, the fail only counted in FAILERR.
 	//
-	// FreeDOS (entry.asm, stacks.inc): int 21h enables interrupts, pushes
-	// the frame, then in its 386 builds the upper halves of EAX, EBX and
-	// EDX (6 bytes, 8 at the deepest), and for functions above 0Ch calls
-	// end_dos_crit_sect, which pushes AX before int 2Ah (4 more), all on
-	// the caller's stack.  task.c puts SP at the block's end less 2 and the
-	// entry's registers below it, which exec_user pops after STI.
-	// CriticalError raises int 24h at the frame; char_error gives AH = B8h
-	// (fail, retry, ignore, no write bit), block_error 38h and the write
-	// bit; an answer that is not allowed is converted as from MS-DOS 3.1.
+	// FreeDOS, build 2040 (entry.asm, stacks.inc): int 21h enables
+	// interrupts and pushes the frame, then in its 386 builds the upper
+	// halves of EAX, EBX and EDX (6 bytes, 8 at the deepest; built with
+	// Watcom, FS and GS, 4).  Functions
+	// above 0Ch call dos_crit_sect, which pushes AX and calls int 2Ah (10
+	// bytes), before it moves to a stack of its own; function 25h calls it
+	// too, then runs int21_syscall's C code on the caller's stack: 38
+	// bytes, as measured on the 8086 build, and 40h 34.  CriticalError
+	// raises int 24h at the frame (PSP_USERSP, which int21_service sets to
+	// it).  task.c puts SP at the block's end less 2 and the entry's
+	// registers below it, which exec_user pops after STI.  char_error
+	// gives AH = B8h (fail, retry, ignore, no write bit) for every request,
+	// block_error 38h and the write bit; an answer that is not allowed is
+	// converted as from MS-DOS 3.1.  chario.c's cooked_write checks the
+	// device for a break before each byte (check_handle_break, ndread)
+	// and ignores what a failure there is answered but retry; a failed
+	// byte ends the write with DE_INVLDACC, error 0Ch.  A disk's failed
+	// data sector ends rwblock (fatfs.c) with the bytes done so far.
 	static const DosFacts facts[] = {
-	    {"MS-DOS 1.25", false, 24, 2, 4, 0, 0, 0, false, false},
-	    {"MS-DOS 2.0", true, 24, 0x101, 4, 0x87, 0, 0, true, false},
-	    {"MS-DOS 3.1", true, 24, 2, 4, 0xbf, 0x38, 0x18, true, true},
-	    {"FreeDOS (386)", true, 24 + 6 + 4, 2, dos_frame, 0xb8, 0x38, 0x38, false, true},
+	    {.name = "MS-DOS 1.25",
+	     .handles = false,
+	     .entry = {24, 24, 24},
+	     .sp_below_end = 2,
+	     .entry_push = 4,
+	     .device_ah = 0,
+	     .data_allowed = 0,
+	     .system_allowed = 0,
+	     .area = false,
+	     .fail = false,
+	     .failed_call = 5,
+	     .output_status = false,
+	     .read_ah = 0,
+	     .short_write = false,
+	     .highest_code = 0xff},
+	    {.name = "MS-DOS 2.0",
+	     .handles = true,
+	     .entry = {26, 26, 26},
+	     .sp_below_end = 0x101,
+	     .entry_push = 4,
+	     .device_ah = 0x87,
+	     .data_allowed = 0,
+	     .system_allowed = 0,
+	     .area = true,
+	     .fail = false,
+	     .failed_call = 5,
+	     .output_status = false,
+	     .read_ah = 0,
+	     .short_write = false,
+	     .highest_code = 0xff},
+	    {.name = "MS-DOS 4.0",
+	     .handles = true,
+	     .entry = {26, 26, 26},
+	     .sp_below_end = 2,
+	     .entry_push = 4,
+	     .device_ah = 0xbf,
+	     .data_allowed = 0x38,
+	     .system_allowed = 0x18,
+	     .area = true,
+	     .fail = true,
+	     .failed_call = 5,
+	     .output_status = true,
+	     .read_ah = 0,
+	     .short_write = false,
+	     .highest_code = 0x0c},
+	    {.name = "FreeDOS",
+	     .handles = true,
+	     .entry = {38, 34, 34},
+	     .sp_below_end = 2,
+	     .entry_push = dos_frame,
+	     .device_ah = 0xb8,
+	     .data_allowed = 0x38,
+	     .system_allowed = 0x38,
+	     .area = false,
+	     .fail = true,
+	     .failed_call = 0x0c,
+	     .output_status = false,
+	     .read_ah = 0xb8,
+	     .short_write = true,
+	     .highest_code = 0xff},
+	    {.name = "FreeDOS (386)",
+	     .handles = true,
+	     .entry = {38 + 6, 34 + 6, 34 + 6},
+	     .sp_below_end = 2,
+	     .entry_push = dos_frame,
+	     .device_ah = 0xb8,
+	     .data_allowed = 0x38,
+	     .system_allowed = 0x38,
+	     .area = false,
+	     .fail = true,
+	     .failed_call = 0x0c,
+	     .output_status = false,
+	     .read_ah = 0xb8,
+	     .short_write = true,
+	     .highest_code = 0xff},
 	};
 	return facts[static_cast<int>(dos)];
 }
@@ -280,7 +370,11 @@ struct Machine::Hooks {
 		bool active = false;
 		uint32_t caller_sp = 0; // SP at the int 21h
 		uint16_t count = 0;	// what the write was to write
-		uint16_t left = 0;	// bytes a cooked device has still to fail
+		// On a character device: the byte the write is at, and the
+		// request DOS made for it (a DeviceError::Request), 0 before the
+		// first.
+		uint16_t byte = 0;
+		uint8_t request = 0;
 		// What DOS passed that the handler must keep.
 		uint32_t ss = 0, ds = 0, es = 0, bx = 0, cx = 0, dx = 0;
 	} critical;
@@ -428,11 +522,26 @@ struct Machine::Hooks {
 
 	// MS-DOS saves the caller's state on the caller's stack, and a
 	// hardware interrupt may strike before it moves to its own: junk for
-	// the program, wherever SP is.
+	// the program, wherever SP is, as deep as that DOS goes for the
+	// function in AH.
 	void dos_frame_junk(uc_engine *uc)
 	{
 		uint32_t sp = reg(uc, UC_X86_REG_SP);
-		uint32_t entry = dos_facts(setup.dos).entry;
+		const DosFacts::Depths &depths = dos_facts(setup.dos).entry;
+		uint32_t entry;
+		switch (reg(uc, UC_X86_REG_AX) >> 8 & 0xff) {
+		case 0x25:
+			entry = depths.set_vector;
+			break;
+		case 0x40:
+			entry = depths.write;
+			break;
+		case 0x4c:
+			entry = depths.exit;
+			break;
+		default: // a call that fails the run
+			entry = std::max({depths.set_vector, depths.write, depths.exit});
+		}
 		junk_below(uc, sp, dos_frame, "DOS's frame during int 21h");
 		junk_below(uc, sp - dos_frame, entry - dos_frame,
 			   "DOS's int 21h entry under its frame");
@@ -453,13 +562,15 @@ struct Machine::Hooks {
 		junk_below(uc, sp - push, interrupt_frame, "a hardware interrupt before the entry");
 	}
 
-	// AH of the critical error the failing device makes on this DOS.
+	// AH of the critical error the failing device makes on this DOS, for
+	// the request that failed.
 	uint32_t critical_ah() const
 	{
 		const DosFacts &facts = dos_facts(setup.dos);
 		const DeviceError &e = setup.error;
 		if (!e.disk)
-			return facts.device_ah;
+			return critical.request == DeviceError::read ? facts.read_ah
+								     : facts.device_ah;
 		return (facts.area ? uint32_t{e.area} << 1 : 0) | (e.write ? 1 : 0) |
 		       (e.area == DeviceError::data ? facts.data_allowed : facts.system_allowed);
 	}
@@ -467,13 +578,14 @@ struct Machine::Hooks {
 	// DOS raises int 24h from inside function 40h, under its frame on the
 	// caller's stack; the handler returns to dos_resume.  The first time
 	// in a call, the frame holds the caller's registers from the int 21h;
-	// for the next byte of a cooked device, DOS raises it there again.
+	// for the next failing request, DOS raises it there again.
 	void raise_critical_error(uc_engine *uc, uint16_t count)
 	{
 		uint32_t sp = reg(uc, UC_X86_REG_SP);
 		critical.caller_sp = sp;
 		critical.count = count;
-		critical.left = setup.error.disk ? 1 : count;
+		critical.byte = 0;
+		critical.request = 0;
 		const uint32_t words[] = {
 		    reg(uc, UC_X86_REG_AX), reg(uc, UC_X86_REG_BX),
 		    reg(uc, UC_X86_REG_CX), reg(uc, UC_X86_REG_DX),
@@ -486,7 +598,70 @@ struct Machine::Hooks {
 		static_assert(frame.size() == dos_frame);
 		stack_write(uc, sp, frame.data(), frame.size(), true, "DOS's frame");
 		critical.ss = reg(uc, UC_X86_REG_SS);
-		enter_critical_error_handler(uc);
+		if (setup.error.disk)
+			enter_critical_error_handler(uc);
+		else
+			next_request(uc);
+	}
+
+	// A cooked write to a character device, from the request after the
+	// last one on: the output status once, if that DOS asks it, then for
+	// each byte the break check's read, if that DOS makes one, and the
+	// byte's output.  The first that fails raises int 24h; with none left,
+	// the write is done.
+	void next_request(uc_engine *uc)
+	{
+		using E = DeviceError;
+		const DosFacts &facts = dos_facts(setup.dos);
+		const uint8_t fails = setup.error.requests;
+		for (;;) {
+			bool asked = false;
+			switch (critical.request) {
+			case 0:
+				critical.request = E::output_status;
+				asked = facts.output_status;
+				break;
+			case E::output_status:
+				critical.request = E::read;
+				asked = facts.read_ah != 0;
+				break;
+			case E::read:
+				critical.request = E::output;
+				asked = true;
+				break;
+			default: // the byte is out
+				if (++critical.byte == critical.count) {
+					return_from_write(uc, critical.count, false);
+					return;
+				}
+				critical.request = E::output_status; // the next byte's read
+				break;
+			}
+			if (asked && (fails & critical.request)) {
+				enter_critical_error_handler(uc);
+				return;
+			}
+		}
+	}
+
+	// DOS takes back the caller's registers from its frame and returns
+	// from int 21h with AX and CF.
+	void return_from_write(uc_engine *uc, uint16_t ax, bool carry)
+	{
+		uint32_t sp = critical.caller_sp;
+		uint8_t frame[dos_frame];
+		uc_mem_read(uc, base + ((sp - dos_frame) & 0xffff), frame, sizeof frame);
+		auto word = [&](int i) {
+			return uint32_t{frame[2 * i]} | uint32_t{frame[2 * i + 1]} << 8;
+		};
+		const int ids[] = {UC_X86_REG_AX, UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX,
+				   UC_X86_REG_SI, UC_X86_REG_DI, UC_X86_REG_BP, UC_X86_REG_DS,
+				   UC_X86_REG_ES, UC_X86_REG_IP, UC_X86_REG_CS};
+		for (int i = 0; i < static_cast<int>(std::size(ids)); i++)
+			set_reg(uc, ids[i], word(i));
+		set_reg(uc, UC_X86_REG_AX, ax);
+		set_reg(uc, UC_X86_REG_EFLAGS, (word(11) & ~CF) | (carry ? CF : 0));
+		set_reg(uc, UC_X86_REG_SP, sp);
 	}
 
 	void enter_critical_error_handler(uc_engine *uc)
@@ -505,7 +680,10 @@ struct Machine::Hooks {
 		// the status AND S_MASK), so a handler that compares all of DI
 		// meets the code as it would there.
 		set_reg(uc, UC_X86_REG_AX, critical_ah() << 8 | (random() & 0xff));
-		set_reg(uc, UC_X86_REG_DI, setup.error.code);
+		const uint8_t highest = dos_facts(setup.dos).highest_code;
+		set_reg(uc, UC_X86_REG_DI,
+			setup.error.code > highest ? DeviceError::general_failure
+						   : setup.error.code);
 		set_reg(uc, UC_X86_REG_BP, dos_segment);
 		for (int id : {UC_X86_REG_SI, UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX,
 			       UC_X86_REG_DS, UC_X86_REG_ES})
@@ -591,38 +769,26 @@ struct Machine::Hooks {
 				      "errorlevel 0, not its status");
 			return;
 		case ignore:
-			// A cooked device: DOS counts the byte as written and goes
-			// on to the next, which fails again.
-			if (--critical.left) {
-				enter_critical_error_handler(uc);
-				return;
-			}
-			break;
 		case fail:
 			break;
 		}
-		// DOS takes back the caller's registers from its frame and
-		// returns from int 21h: ignore reports the write done, fail
-		// reports error 5, access denied.
-		uint8_t frame[dos_frame];
-		uc_mem_read(uc, base + ((sp - dos_frame) & 0xffff), frame, sizeof frame);
-		auto word = [&](int i) {
-			return uint32_t{frame[2 * i]} | uint32_t{frame[2 * i + 1]} << 8;
-		};
-		const int ids[] = {UC_X86_REG_AX, UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX,
-				   UC_X86_REG_SI, UC_X86_REG_DI, UC_X86_REG_BP, UC_X86_REG_DS,
-				   UC_X86_REG_ES, UC_X86_REG_IP, UC_X86_REG_CS};
-		for (int i = 0; i < static_cast<int>(std::size(ids)); i++)
-			set_reg(uc, ids[i], word(i));
-		uint32_t flags = word(11) & ~CF;
-		if (took == ignore) {
-			set_reg(uc, UC_X86_REG_AX, critical.count);
+		const DeviceError &e = setup.error;
+		if (e.disk) {
+			// Ignore counts the sector as done; fail ends the write.
+			if (took == ignore)
+				return_from_write(uc, critical.count, false);
+			else if (facts.short_write && e.area == DeviceError::data)
+				return_from_write(uc, 0, false);
+			else
+				return_from_write(uc, failed_disk_call, true);
+		} else if (took == fail && critical.request == DeviceError::output) {
+			return_from_write(uc, facts.failed_call, true);
 		} else {
-			set_reg(uc, UC_X86_REG_AX, failed_call);
-			flags |= CF;
+			// Ignore counts a byte as written; after the output
+			// status or a read, DOS goes on to the write whatever
+			// the answer.
+			next_request(uc);
 		}
-		set_reg(uc, UC_X86_REG_EFLAGS, flags);
-		set_reg(uc, UC_X86_REG_SP, sp);
 	}
 
 	void int21(uc_engine *uc)
@@ -830,7 +996,15 @@ std::string describe(const Start &setup)
 			text += std::string(" on a disk, ") + (e.write ? "writing " : "reading ") +
 				areas[e.area];
 		} else {
-			text += " on a character device";
+			text += " on a character device, failing";
+			const std::pair<uint8_t, const char *> requests[] = {
+			    {DeviceError::output, " output"},
+			    {DeviceError::output_status, " output status"},
+			    {DeviceError::read, " reads"},
+			};
+			for (auto [request, name] : requests)
+				if (e.requests & request)
+					text += name;
 		}
 	}
 	return text;

@@ -22,8 +22,9 @@ enum class Cpu { i8086, i286, i386 };
 enum class Dos {
 	v1,	    // MS-DOS 1.25
 	v2,	    // MS-DOS 2.0
-	v3,	    // MS-DOS 3.1 to 4.0, as the 4.0 sources show
-	freedos386, // the FreeDOS kernel built for the 386
+	v4,	    // MS-DOS 4.0
+	freedos,    // the FreeDOS kernel, build 2040, built for the 8086
+	freedos386, // the same kernel built for the 386
 };
 
 // What each DOS does that the program can meet, from its published sources
@@ -34,23 +35,44 @@ struct DosFacts {
 	// int 21h on the caller's stack: every DOS keeps its 24-byte frame
 	// there for the whole call (the interrupt's FLAGS, CS and IP, then the
 	// caller's AX, BX, CX, DX, SI, DI, BP, DS and ES), and raises int 24h
-	// under it.  `entry`: the deepest its entry goes there with
-	// interrupts enabled, before it moves to a stack of its own.
-	uint16_t entry;
+	// right under it.  How deep below the caller's SP each function the
+	// program calls goes there, frame included, before that DOS moves to a
+	// stack of its own (or, for FreeDOS's function 25h, for the whole call).
+	struct Depths {
+		uint16_t set_vector, write, exit; // functions 25h, 40h and 4Ch
+	} entry;
 	// The loader: SP is the block's end less this, a zero word is stored
 	// there once the image is in, and the far return to the entry (or the
 	// entry's registers) goes this far below it, with interrupts enabled.
 	uint16_t sp_below_end, entry_push;
-	// AH of a critical error: a cooked character device's write fault, and
-	// the bits a disk error adds, in a file's data and in the FAT or a
-	// directory (3 fail allowed, 4 retry, 5 ignore).  area: whether bits 1
-	// and 2 say where on the disk.
+	// AH of a critical error: a cooked character device's failed write or
+	// output status, and the bits a disk error adds, in a file's data and
+	// in the FAT or a directory (3 fail allowed, 4 retry, 5 ignore).
+	// area: whether bits 1 and 2 say where on the disk.
 	uint8_t device_ah, data_allowed, system_allowed;
 	bool area;
 	// The answers it takes: 0 to 2, and 3 (fail) from 3.1 on, which then
 	// also turn an answer that AH does not allow into fail, and a fail it
 	// does not allow into abort.
 	bool fail;
+	// What a write to a character device that "fail" ended returns in AX
+	// with CF set; a disk's is error 5, access denied, on every DOS.
+	uint16_t failed_call;
+	// Before a cooked write to a character device, MS-DOS 4.0 asks the
+	// device's output status once; a failure there raises int 24h, and
+	// any answer but retry and abort goes on to the write.
+	bool output_status;
+	// Before each byte of a cooked write to a character device, FreeDOS
+	// checks it for a break with a non-destructive read; a failure there
+	// raises int 24h with AH `read_ah`, and any answer but retry and abort
+	// goes on to the byte.  0: no such read.
+	uint8_t read_ah;
+	// On a disk, "fail" in a file's data ends the write with CF clear and
+	// the bytes before the failing sector in AX, not with an error.
+	bool short_write;
+	// The highest driver error code it passes to int 24h in DI; above it,
+	// general failure.
+	uint8_t highest_code;
 };
 const DosFacts &dos_facts(Dos dos);
 
@@ -65,8 +87,9 @@ enum class Stderr {
 };
 
 // How a failing device fails: the driver's error code (DI's low byte) and,
-// on a disk, the transfer that failed.  A cooked character device fails
-// every byte; a disk, one transfer of the write.
+// on a disk, the transfer that failed; on a character device, which of its
+// requests fail, every time they are made.  A disk fails one transfer of
+// the write.
 struct DeviceError {
 	enum Code : uint8_t {
 		write_protect = 0,
@@ -76,12 +99,20 @@ struct DeviceError {
 		out_of_paper = 9,
 		write_fault = 0x0a,
 		general_failure = 0x0c,
+		// What FreeDOS's AUX gives with no serial port, as measured: it
+		// passes a driver's status byte on as it is.
+		no_serial_port = 0xb0,
 	};
 	enum Area : uint8_t { reserved, fat, directory, data };
+	// A character device's requests: output (a write of one byte), output
+	// status, and the non-destructive read.  AUX with no serial port
+	// fails its reads and takes its writes.
+	enum Request : uint8_t { output = 1, output_status = 2, read = 4 };
 	Code code = write_fault;
 	bool disk = false;
 	bool write = true; // a write may read its FAT or directory first
 	Area area = data;
+	uint8_t requests = output; // on a character device
 };
 
 // The PSP's bytes 80h to FFh: the count byte and the 127 bytes of the tail.

@@ -122,8 +122,8 @@ constexpr uint32_t enough_stack = 0x80;
 Start random_start(std::mt19937 &random, uint16_t image_end)
 {
 	Start setup;
-	const Dos systems[] = {Dos::v1, Dos::v2, Dos::v2, Dos::v3, Dos::freedos386};
-	Dos dos = systems[random() % 5];
+	const Dos systems[] = {Dos::v1, Dos::v2, Dos::v2, Dos::v4, Dos::freedos, Dos::freedos386};
+	Dos dos = systems[random() % std::size(systems)];
 	// Now and then a block, as MS-DOS 2.0's loader takes it.
 	if (dos == Dos::v2 && random() % 4 == 0)
 		setup = Start::loaded(dos, least_ms_dos_2_block + random() % 0x1000);
@@ -132,12 +132,14 @@ Start random_start(std::mt19937 &random, uint16_t image_end)
 	const Stderr handles[] = {Stderr::device, Stderr::device, Stderr::closed, Stderr::failing};
 	setup.standard_error = handles[random() % 4];
 	const DeviceError::Code codes[] = {
-	    DeviceError::write_protect,	   DeviceError::not_ready,    DeviceError::crc,
-	    DeviceError::sector_not_found, DeviceError::out_of_paper, DeviceError::write_fault,
-	    DeviceError::general_failure,
+	    DeviceError::write_protect,	   DeviceError::not_ready,	DeviceError::crc,
+	    DeviceError::sector_not_found, DeviceError::out_of_paper,	DeviceError::write_fault,
+	    DeviceError::general_failure,  DeviceError::no_serial_port,
 	};
-	setup.error = {codes[random() % 7], random() % 2 == 0, random() % 2 == 0,
-		       static_cast<DeviceError::Area>(random() % 4)};
+	// On a character device, any of its requests may fail.
+	setup.error = {codes[random() % std::size(codes)], random() % 2 == 0, random() % 2 == 0,
+		       static_cast<DeviceError::Area>(random() % 4),
+		       static_cast<uint8_t>(1 + random() % 7)};
 	if (setup.paragraphs)
 		return setup;
 	uint32_t least = image_end + enough_stack;

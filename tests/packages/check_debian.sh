@@ -1,5 +1,6 @@
 #!/bin/sh
-# The Debian package: its control fields and contents, lintian, and the
+# The Debian package: its control fields, and no others (no Depends, for a
+# program that loads nothing), its contents, lintian, and the
 # command unpacked from it against the black-box tests, which run in the
 # given emulator for a package of another processor.
 # Usage: check_debian.sh zetnum_VERSION_ARCH.deb VERSION ZETNUM blackbox_tests [emulator...]
@@ -15,6 +16,13 @@ control() { dpkg-deb -f "$deb" "$1"; }
 [ "$(control Section)" = utils ] || fail "Section: $(control Section)"
 control Maintainer | grep -q -E '^[^<]+ <[^@ ]+@[^> ]+>$' || fail "Maintainer: $(control Maintainer)"
 [ -n "$(control Description)" ] || fail "no Description"
+[ "$(control Priority)" = optional ] || fail "Priority: $(control Priority)"
+# These fields and no other: no Depends, Pre-Depends, Recommends and the
+# like, for the program needs no other package (below: it loads nothing).
+fields=$(dpkg-deb -f "$deb" | sed -n 's/^\([^ :][^:]*\):.*/\1/p' | LC_ALL=C sort | tr '\n' ' ')
+[ "$fields" = "Architecture Description Installed-Size Maintainer Package Priority Section Version " ] ||
+	fail "control fields: $fields
+$(dpkg-deb -f "$deb")"
 
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)
 [ "$files" = "./usr/bin/zetnum
@@ -28,6 +36,12 @@ report=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian: $report"
 
 dpkg-deb -x "$deb" "$work" || fail "dpkg-deb -x"
 cmp "$built" "$work/usr/bin/zetnum" || fail "usr/bin/zetnum is not the tested build $built"
+# Linked static, with no interpreter and no library to load, as every
+# tree builds it (with no C library, or, in the hosted tree, with it inside
+# the program): so its package depends on none.
+loads=$(readelf -l -d "$work/usr/bin/zetnum" |
+	sed -n 's/.*program interpreter: \(.*\)\]$/\1/p; s/.*(NEEDED).*Shared library: \[\(.*\)\]$/\1/p' | tr '\n' ' ')
+[ -z "$loads" ] || fail "usr/bin/zetnum loads ${loads% }: its package would depend on the packages that hold them"
 # The architecture is the one the command is built for.
 machine=$(readelf -h "$work/usr/bin/zetnum" | sed -n 's/^ *Machine: *//p')
 case "$(control Architecture):$machine" in

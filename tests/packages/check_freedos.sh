@@ -1,5 +1,6 @@
 #!/bin/sh
-# The FreeDOS package: its layout, 8.3 upper-case names, the tested image,
+# The FreeDOS package: its layout, 8.3 upper-case names, the form of its
+# zip and of SOURCES.ZIP (lib.sh's zip_form), the tested image,
 # DOS text files, a text about ZETNUM.COM, the sources that git tracks at
 # the commit that the package names but for those marked export-ignore,
 # and the LSM record.  Those sources, without the boot floppies of the DOS
@@ -24,7 +25,7 @@ for name in $names; do
 	echo "$name" | tr '/' '\n' | grep -v -q -E '^[A-Z0-9_-]{1,8}(\.[A-Z0-9_-]{1,3})?$' &&
 		fail "not 8.3 upper case: $name"
 done
-all_deflated "$zip" || fail "an entry not stored with Deflate"
+zip_form "$zip" MS-DOS
 
 unzip -q "$zip" -d "$work" || fail "unzip"
 cmp -s "$work/BIN/ZETNUM.COM" "$com" || fail "BIN/ZETNUM.COM is not the tested image $com"
@@ -36,10 +37,14 @@ about "$work/DOC/ZETNUM/ZETNUM.TXT" ZETNUM.COM zetnum.exe cmd.exe Windows
 
 sources=$work/SOURCE/ZETNUM/SOURCES.ZIP
 unzip -tq "$sources" >/dev/null || fail "SOURCES.ZIP is broken"
+zip_form "$sources" Unix
 note=$(tr -d '\r' <"$work/SOURCE/ZETNUM/COMMIT.TXT")
 commit=$(echo "$note" | sed -n 's/^ *commit \([0-9a-f]\{40\}\)$/\1/p')
 tree=$(echo "$note" | sed -n 's/^ *tree *\([0-9a-f]\{40\}\)$/\1/p')
-echo "$note" | grep -q -E 'SOURCE_DATE_EPOCH=[0-9]+' || fail "COMMIT.TXT records no SOURCE_DATE_EPOCH"
+# The time, on the one line that states it, which the rebuild reads.
+[ "$(echo "$note" | grep -c SOURCE_DATE_EPOCH=)" -eq 1 ] &&
+	echo "$note" | grep -q -x -E 'Every file in the packages carries its time, SOURCE_DATE_EPOCH=[0-9]+' ||
+	fail "COMMIT.TXT does not state its SOURCE_DATE_EPOCH once, on its line: $note"
 # The files of the commit but for those git archive leaves out
 # (export-ignore), which COMMIT.TXT names; its tree is git's of these files.
 if git -C "$source" cat-file -e "$commit^{commit}" 2>/dev/null; then

@@ -6,7 +6,8 @@
 # path.  Unpacked and made a repository of its own as the note says, it
 # makes the same archive and note again, given the note, with or without
 # the files left out; and refuses, given the note, files that are not the
-# commit's.  The refusal of sources that are no checkout gives
+# commit's, and a note with a figure changed, or makes what differs from
+# the release.  The refusal of sources that are no checkout gives
 # the note's commands.
 # Usage: check_sources.sh sources.cmake CMAKE
 set -u
@@ -17,11 +18,14 @@ trap 'rm -rf "$work"' EXIT
 [ -n "${KEEP:-}" ] && trap - EXIT
 repo=$work/repo zip=$work/SOURCES.ZIP note=$work/COMMIT.TXT log=$work/log
 
-# archive FOLDER [REQUIRE_CLEAN [REBUILD]]: makes the archive, its output in $log.
+# archive FOLDER [REQUIRE_CLEAN [REBUILD]]: makes the archive, its output in
+# $log; made again, at the time the note states.
 archive() {
 	rm -rf "$zip" "$note" "$work/stage"
+	epoch=-DEPOCH=1000000000
+	[ -n "${3-}" ] && epoch=
 	"$cmake" -DSOURCE="$1" -DARCHIVE="$zip" -DNOTE="$note" -DSTAGE="$work/stage" \
-		-DEPOCH=1000000000 -DVERSION=1.0 -DRELEASE=ON -DREQUIRE_CLEAN="${2-OFF}" \
+		$epoch -DVERSION=1.0 -DRELEASE=ON -DREQUIRE_CLEAN="${2-OFF}" \
 		-DREBUILD="${3-}" -P "$script" >"$log" 2>&1
 }
 archived() { unzip -Z1 "$zip" | grep -v '/$' | LC_ALL=C sort | tr '\n' ' '; }
@@ -42,10 +46,19 @@ commit=$(git -C "$repo" rev-parse HEAD)
 echo scratch >"$repo/src/scratch.cpp"
 echo dump >"$repo/tests/core"
 
-# Untracked and ignored files beside the tracked ones.  The tree is made
-# without a trace in the repository.
+# Untracked and ignored files beside the tracked ones: never archived; on
+# the release path the untracked one is refused, named, and the ignored one
+# is not.  The tree is made without a trace in the repository.
 objects=$(git -C "$repo" count-objects -v)
-archive "$repo" ON || fail "a clean checkout with untracked and ignored files: $(cat "$log")"
+if archive "$repo" ON; then
+	fail "an untracked file was not refused on the release path"
+else
+	grep -q -F '?? src/scratch.cpp' "$log" || fail "the refusal does not name the untracked file: $(cat "$log")"
+fi
+archive "$repo" || fail "a checkout with untracked and ignored files: $(cat "$log")"
+[ "$(archived)" = ".ci/run .gitattributes .gitignore src/a.cpp " ] || fail "archived: $(archived)"
+rm "$repo/src/scratch.cpp"
+archive "$repo" ON || fail "a clean checkout with an ignored file: $(cat "$log")"
 [ "$(archived)" = ".ci/run .gitattributes .gitignore src/a.cpp " ] || fail "archived: $(archived)"
 [ "$(git -C "$repo" count-objects -v)" = "$objects" ] || fail "objects were written to the repository"
 grep -q "$commit" "$note" || fail "the note does not name commit $commit"
@@ -76,6 +89,41 @@ for again in unpacked 'with the files left out put back'; do
 	cmp -s "$note" "$work/release.txt" ||
 		fail "made again, $again, the note differs: $(diff "$work/release.txt" "$note")"
 done
+
+# Each figure of the note changed, as a hand could: the note is refused,
+# with what the refusal says, or what is made again differs from the
+# release; and what it says of packages that are not a release, and DOS
+# line ends, change nothing.  A case a line: what#sed script#what follows.
+other=0123456789abcdef0123456789abcdef01234567
+while IFS='#' read -r what edit expected; do
+	sed "$edit" "$work/release.txt" >"$work/changed.txt"
+	if cmp -s "$work/changed.txt" "$work/release.txt"; then
+		fail "$what: the edit changes nothing"
+	elif archive "$work/unpacked" ON "$work/changed.txt"; then
+		cmp -s "$zip" "$work/release.zip" && cmp -s "$note" "$work/release.txt"
+		case $expected:$? in
+		same:0 | differs:1) ;;
+		same:1) fail "$what: made again other than the release: $(diff "$work/release.txt" "$note")" ;;
+		differs:0) fail "$what: made again the same as the release" ;;
+		*) fail "$what: not refused" ;;
+		esac
+	elif [ "$expected" = same ] || [ "$expected" = differs ] || ! grep -q -F -- "$expected" "$log"; then
+		fail "$what: $(cat "$log")"
+	fi
+done <<EOF
+the commit#s/^    commit $commit$/    commit $other/#is not the COMMIT.TXT that the release
+the commit to check out#s/checkout $commit$/checkout $other/#is not the COMMIT.TXT that the release
+the commit, on both its lines#s/$commit/$other/#differs
+the tree#s/^    tree   .*/    tree   $other/#are not those of the release
+the time#s/SOURCE_DATE_EPOCH=1000000000$/SOURCE_DATE_EPOCH=1000000001/#is not the COMMIT.TXT that the release
+its date#s/01:46:40 UTC/01:46:41 UTC/#is not the COMMIT.TXT that the release
+the time and its date#s/=1000000000$/=1000000001/;s/01:46:40 UTC/01:46:41 UTC/#differs
+the time twice#s/^    git checkout .*/&\n    SOURCE_DATE_EPOCH=1000000000 tools\/package/#states a SOURCE_DATE_EPOCH on a line of its own, once
+the files left out#/^    tests\/disk.gz$/d#differs
+not a release#s/^(.*)\.$/&\n\nNOT A RELEASE: these packages, of version 1.0~dev, were made by a tree\nother than the release tree./#same
+DOS line ends#s/$/\r/#same
+EOF
+
 echo 'int c;' >"$work/unpacked/src/a.cpp"
 git -C "$work/unpacked" -c user.name=test -c user.email=test@example.org commit -q -a -m changed
 if archive "$work/unpacked" ON "$work/release.txt"; then

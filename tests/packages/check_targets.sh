@@ -9,8 +9,9 @@
 # running the targets' script with one input made bad: a .deb name that
 # CPack does not make (the last step fails, after the zips are made), a
 # zetnum.exe that is not there (the first check fails), a
-# SOURCE_DATE_EPOCH other than the one the tree was configured with, and,
-# on the release path, sources that are no checkout (a folder inside one).
+# SOURCE_DATE_EPOCH other than the one the tree was configured with, on
+# the release path, sources that are no checkout (a folder inside one), and
+# the release's packages asked for off the release path.
 # Usage: check_targets.sh TREE CMAKE make_packages.cmake TARGET=PACKAGE... -- SCRIPT_ARGS...
 set -u
 tree=$1 cmake=$2 script=$3
@@ -107,6 +108,9 @@ failing "the release path's sources that are no checkout" "$@" -DPACKAGES=deb -D
 	-DSOURCE="$tree/packaging"
 grep -q 'is not a git checkout' "$log" ||
 	fail "the refusal of sources that are no checkout does not say why: $(cat "$log")"
+failing "the release's packages off the release path" "$@" -DPACKAGES=deb -DRELEASE=ON
+grep -q 'RELEASE=ON needs -DREQUIRE_CLEAN=ON' "$log" ||
+	fail "the refusal of the release's packages off the release path: $(cat "$log")"
 rm -rf "$stage"
 
 finish "package targets check"

@@ -11,7 +11,7 @@ names=$(zip_names "$zip")
 [ "$names" = "$folder/LICENSE.TXT
 $folder/ZETNUM.TXT
 $folder/zetnum.exe" ] || fail "contents: $names"
-all_deflated "$zip" || fail "an entry not stored with Deflate"
+zip_form "$zip" Unix
 unzip -q "$zip" -d "$work" || fail "unzip"
 cmp -s "$work/$folder/zetnum.exe" "$exe" || fail "zetnum.exe is not the tested $exe"
 for text in ZETNUM.TXT LICENSE.TXT; do

@@ -18,21 +18,49 @@ is_dos_text() {
 # The names in a zip, one a line, sorted.
 zip_names() { unzip -Z1 "$1" | LC_ALL=C sort; }
 
-# Every entry stored with Deflate, but for one that Deflate would make no
-# smaller, which zip stores as it is (a small program, say): gzip's stream
-# is Deflate's with 18 bytes around it.
-all_deflated() {
-	for name in $(unzip -Z1 "$1"); do
-		case $(unzip -Zv "$1" "$name" | sed -n 's/^ *compression method: *//p') in
-		deflated) ;;
-		"none (stored)")
-			size=$(unzip -p "$1" "$name" | wc -c)
-			deflated=$(($(unzip -p "$1" "$name" | gzip -9n | wc -c) - 18))
-			[ "$deflated" -ge "$size" ] || return 1
-			;;
-		*) return 1 ;;
+# zip_form ZIP SYSTEM: the zip as packaging/zip.cmake makes it.  Its
+# entries by name in byte order; each made on SYSTEM, as zipinfo names the
+# system of origin ("MS-DOS" for the FreeDOS zip, made with zip -k, else
+# "Unix"); each deflated at zip's best (-9, which the general-purpose flags
+# record as "maximum"), but for one that Deflate would make no smaller,
+# which zip stores as it is (a small program, say): gzip's stream is
+# Deflate's with 18 bytes around it.  Each fault is a fail.
+zip_form() {
+	form_zip=$1 form_system=$2
+	form_names=$(unzip -Z1 "$form_zip")
+	[ "$form_names" = "$(printf '%s\n' "$form_names" | LC_ALL=C sort)" ] ||
+		fail "$(basename "$form_zip"): the entries are not by name in byte order:
+$form_names"
+	form_entries=0
+	while IFS='|' read -r method level origin name; do
+		form_entries=$((form_entries + 1))
+		case $origin in
+		"$form_system"*) ;;
+		*) fail "$(basename "$form_zip"): $name was made on $origin, not $form_system" ;;
 		esac
-	done
+		case $method:$level in
+		deflated:maximum) ;;
+		"none (stored)":-)
+			size=$(unzip -p "$form_zip" "$name" | wc -c)
+			deflated=$(($(unzip -p "$form_zip" "$name" | gzip -9n | wc -c) - 18))
+			[ "$deflated" -ge "$size" ] ||
+				fail "$(basename "$form_zip"): $name is stored, which Deflate makes smaller"
+			;;
+		*) fail "$(basename "$form_zip"): $name is $method, $level: not Deflate at its best (zip -9)" ;;
+		esac
+	done <<EOF
+$(unzip -Zv "$form_zip" | awk -F': *' '
+	BEGIN { named = 1 }
+	function entry() { if (name != "") print method "|" level "|" origin "|" name }
+	/^Central directory entry #/ { entry(); name = ""; named = 0; method = level = origin = "-"; next }
+	!named && /^  [^ ]/ { name = substr($0, 3); named = 1; next }
+	/^  file system or operating system of origin:/ { origin = $2 }
+	/^  compression method:/ { method = $2 }
+	/^  compression sub-type \(deflation\):/ { level = $2 }
+	END { entry() }')
+EOF
+	[ "$form_entries" -eq "$(printf '%s\n' "$form_names" | wc -l)" ] ||
+		fail "$(basename "$form_zip"): zipinfo -v told of $form_entries entries, not those of unzip -Z1"
 }
 
 # A package's text is about its own program: it names $2 and none of the

@@ -1,17 +1,21 @@
 #!/bin/sh
 # The release packages are the same bytes from any clone of a commit.  The
 # commit checked out in SOURCE_TREE is cloned twice, at paths of other depth
-# and name, and tools/package makes its packages in each: the second clone's
-# files dated otherwise, and made in another time zone, umask, locale,
-# number of parallel jobs, with other git settings and, as root, by another
-# user.  Every file of the two packages folders, and every file in the
-# packages, must be the same.  So must the packages made again from the
+# and name, and tools/package makes its packages in the first; in the
+# second, the commands for a clone that the FreeDOS package's COMMIT.TXT
+# gives, as they are, with that COMMIT.TXT beside the clone: its files dated
+# otherwise, and made in another time zone, umask, locale, number of
+# parallel jobs, with other git settings and, as root, by another user.
+# Every file of the two packages folders, and every file in the packages,
+# must be the same.  So must the packages made again from the
 # FreeDOS package's SOURCES.ZIP alone, by the commands its COMMIT.TXT gives,
 # though it leaves out the boot floppies that the DOS kernel tests boot.
 # And the comparison must be able to fail: the first clone's packages made
 # again with another SOURCE_DATE_EPOCH differ, every one, while the
 # programs in them stay the same; what differs is shown only when that
-# fails.
+# fails.  SOURCE_TREE must hold its commit's files and no others: with an
+# uncommitted change or an untracked file the test refuses to run, naming
+# them.
 # Usage: reproducible_test.sh SOURCE_TREE
 set -u
 source=${1:?usage: reproducible_test.sh source-tree}
@@ -22,6 +26,12 @@ log=$work/log
 
 commit=$(git -C "$source" rev-parse --verify HEAD^{commit}) ||
 	{ echo "FAIL: $source is not a git checkout"; exit 1; }
+# The clones hold the commit alone: a checkout whose files differ from it,
+# by a change or an untracked file, is refused as the release tree refuses
+# it, the files named, rather than reported reproducible untested.
+cmake -DSOURCE="$source" -DREQUIRE_CLEAN=ON -P "$(dirname "$0")/../../packaging/sources.cmake" \
+	>"$log" 2>&1 || { echo "FAIL: this test makes the packages of commit $commit, not of the files in $source:
+$(cat "$log")"; exit 1; }
 echo "packages of commit $commit"
 first=$work/one second=$work/b/second/clone-2
 # Clones of their own, never sharing the source's files (the second may be
@@ -44,27 +54,35 @@ if [ "$(id -u)" -eq 0 ]; then
 	other_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
 fi
 
-# make_packages CLONE UMASK VARIABLE=VALUE... [COMMAND...]: tools/package in
-# CLONE, in an environment of its own, run by COMMAND; the seconds it took
-# in $took.
+# make_packages CLONE UMASK VARIABLE=VALUE... [COMMAND...]: the shell
+# commands $route (tools/package, unless set) in CLONE, in an environment
+# of its own, run by COMMAND; the seconds they took in $took.
 make_packages() {
 	clone=$1 mask=$2
 	shift 2
 	start=$(date +%s)
-	if ! (cd "$clone" && umask "$mask" && env -u SOURCE_DATE_EPOCH "$@" tools/package) >"$log" 2>&1; then
-		echo "FAIL: tools/package in $clone: $(tail -n 30 "$log")"
+	if ! (cd "$clone" && umask "$mask" && env -u SOURCE_DATE_EPOCH "$@" sh -e -c "${route:-tools/package}") \
+		>"$log" 2>&1; then
+		echo "FAIL: ${route:-tools/package} in $clone: $(tail -n 30 "$log")"
 		exit 1
 	fi
 	took=$(($(date +%s) - start))
 }
 make_packages "$first" 022 TZ=UTC LC_ALL=C CMAKE_BUILD_PARALLEL_LEVEL=1
 echo "first packages made in ${took}s"
+# The FreeDOS package's COMMIT.TXT, beside the second clone, and its
+# commands for a clone.
+unzip -p "$first/build/release/packages/ZETNUM.ZIP" SOURCE/ZETNUM/COMMIT.TXT >"$(dirname "$second")/COMMIT.TXT" ||
+	{ echo "FAIL: no COMMIT.TXT in $first/build/release/packages/ZETNUM.ZIP"; exit 1; }
+route=$(tr -d '\r' <"$(dirname "$second")/COMMIT.TXT" | sed -n '/in a clone of the repository/,/from SOURCES.ZIP alone/s/^    //p')
+[ -n "$route" ] || { echo "FAIL: COMMIT.TXT gives no commands for a clone"; exit 1; }
 # A POSIX time zone needs no tzdata: 14 hours east of UTC.  A user's git
 # settings that change what git archive writes.
 printf '[core]\n\tautocrlf = true\n\tbigFileThreshold = 1\n' >"$work/gitconfig"
 make_packages "$second" 002 TZ=ZZZ-14 LC_ALL=C.UTF-8 LANGUAGE=fr CMAKE_BUILD_PARALLEL_LEVEL=8 \
 	GIT_CONFIG_GLOBAL="$work/gitconfig" HOME="$work/home" $other_user
-echo "second packages made in ${took}s${other_user:+ by nobody}"
+echo "second packages made in ${took}s${other_user:+ by nobody}, by COMMIT.TXT's commands for a clone"
+route=
 
 # unpack FILE FOLDER: the files in a package, and in the zips in it.
 unpack() {

@@ -36,8 +36,13 @@ std::string read_word(int line, const std::string &text, size_t &i)
 {
 	std::string word;
 	if (text[i] != '"') {
-		while (i < text.size() && text[i] != ' ')
-			word += text[i++];
+		for (; i < text.size() && text[i] != ' '; i++) {
+			auto u = static_cast<unsigned char>(text[i]);
+			if (u < 0x20 || u == 0x7f)
+				fail(line, "a control character in a bare word: in quotes, "
+					   "write it as \\xHH");
+			word += text[i];
+		}
 		return word;
 	}
 	for (i++;; i++) {
@@ -104,6 +109,45 @@ bool typeable(const std::string &word, char platform)
 	return true;
 }
 
+// The head, the text before " :": status, stderr and platforms, separated
+// by blanks, as many as line the columns up.
+void read_head(int line, const std::string &head, Case &c)
+{
+	const std::string fields = ": expected status stderr platforms before ' :'";
+	if (head.find_first_of("\t\r") != std::string::npos)
+		fail(line, "a tab or carriage return in the head" + fields);
+	if (!head.empty() && head[0] == ' ')
+		fail(line, "a blank before the status");
+	std::vector<std::string> field;
+	std::istringstream words(head);
+	for (std::string word; words >> word;)
+		field.push_back(word);
+	if (field.size() < 3)
+		fail(line, "missing head field" + fields);
+	if (field.size() > 3)
+		fail(line, "extra head field '" + field[3] + "'" + fields);
+
+	const std::string &status = field[0];
+	bool digits =
+	    status.size() <= 3 && status.find_first_not_of("0123456789") == std::string::npos;
+	if (!digits || std::stoi(status) > 255)
+		fail(line, "status '" + status + "' is not one of 0 to 255");
+	c.status = std::stoi(status);
+
+	if (field[1] != "usage" && field[1] != "-")
+		fail(line, "stderr is 'usage' or '-', not '" + field[1] + "'");
+	c.usage = field[1] == "usage";
+
+	c.platforms = field[2];
+	if (c.platforms.size() != 3)
+		fail(line, "platforms '" + c.platforms + "' are not three places of 'pdw'");
+	for (size_t i = 0; i < 3; i++)
+		if (c.platforms[i] != "pdw"[i] && c.platforms[i] != '-')
+			fail(line, "platforms '" + c.platforms + "': place " +
+				       std::to_string(i + 1) + " is '" + "pdw"[i] +
+				       "' or '-', not '" + c.platforms[i] + "'");
+}
+
 } // namespace
 
 bool Case::on(char platform) const
@@ -125,35 +169,26 @@ std::string Case::describe() const
 	return text;
 }
 
-std::vector<Case> load_cases(const std::string &path)
+std::vector<Case> read_cases(std::istream &table)
 {
-	std::ifstream file(path, std::ios::binary);
-	if (!file)
-		throw std::runtime_error("cannot read " + path);
 	std::vector<Case> cases;
 	std::string text;
-	for (int line = 1; std::getline(file, text); line++) {
+	for (int line = 1; std::getline(table, text); line++) {
 		if (text.empty() || text[0] == '#')
 			continue;
 		auto colon = text.find(" :");
 		if (colon == std::string::npos)
 			fail(line, "no ' :' before the words");
 		Case c{line, 0, false, {}, {}};
-		std::istringstream head(text.substr(0, colon));
-		std::string stream;
-		if (!(head >> c.status >> stream >> c.platforms) || c.status < 0 || c.status > 255)
-			fail(line, "expected: status stderr platforms :");
-		if (stream != "usage" && stream != "-")
-			fail(line, "stderr is 'usage' or '-'");
-		c.usage = stream == "usage";
-		if (c.platforms.size() != 3)
-			fail(line, "platforms are three places of 'pdw'");
-		for (size_t i = 0; i < 3; i++)
-			if (c.platforms[i] != "pdw"[i] && c.platforms[i] != '-')
-				fail(line, "platforms are three places of 'pdw'");
+		read_head(line, text.substr(0, colon), c);
 		for (size_t i = colon + 2; i < text.size();) {
 			if (text[i++] != ' ')
 				fail(line, "words are separated by one blank");
+			if (i == text.size())
+				fail(line, "a blank at the end of the line");
+			if (text[i] == ' ')
+				fail(line, "two blanks before a word: words are separated by one "
+					   "blank, and an empty word is \"\"");
 			c.words.push_back(read_word(line, text, i));
 		}
 		for (char platform : {'d', 'w'})
@@ -164,6 +199,14 @@ std::vector<Case> load_cases(const std::string &path)
 		cases.push_back(c);
 	}
 	return cases;
+}
+
+std::vector<Case> load_cases(const std::string &path)
+{
+	std::ifstream file(path, std::ios::binary);
+	if (!file)
+		throw std::runtime_error("cannot read " + path);
+	return read_cases(file);
 }
 
 std::vector<Case> cases_for(char platform)

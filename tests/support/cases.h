@@ -2,6 +2,7 @@
 #ifndef ZETNUM_TESTS_CASES_H
 #define ZETNUM_TESTS_CASES_H
 
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,10 @@ struct Case {
 	std::string describe() const;
 };
 
-// Reads the table; throws std::runtime_error naming the line on any fault,
-// including a case marked for DOS or Windows that no command line there can
-// express.
+// Reads the table; throws std::runtime_error naming the line and what is
+// wrong on any fault, including a case marked for DOS or Windows that no
+// command line there can express.
+std::vector<Case> read_cases(std::istream &table);
 std::vector<Case> load_cases(const std::string &path);
 
 // The cases for one platform ('p', 'd' or 'w'); throws if there are none.

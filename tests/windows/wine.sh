@@ -17,7 +17,9 @@
 # the system refuses that (some container sandboxes), wine runs as it is and
 # the tests' retries (wine.cpp) catch what does not start.
 set -eu
-export WINEPREFIX="$1" WINEDEBUG=fixme-all WINEDLLOVERRIDES='mscoree,mshtml='
+# Without winemenubuilder, wine writes nothing outside the prefix: it would
+# make the desktop's menu folders in $HOME.
+export WINEPREFIX="$1" WINEDEBUG=fixme-all WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 norandom=
 if setarch -R true 2>/dev/null; then
 	norandom='setarch -R'
