@@ -23,8 +23,8 @@
 
 /*
  * What FreeDOS's 386 builds of the same kernel push more on the caller's
- * stack, on every path, int 24h's too (Protect386Registers in its
- * hdr/stacks.inc, right after DOS's frame): built with Borland or
+ * stack (Protect386Registers in its hdr/stacks.inc, right after DOS's
+ * frame; int 24h is raised at the frame, over them): built with Borland or
  * Microsoft C, the upper halves of three registers, 6; with Watcom, FS
  * and GS, 4.  The tests cannot boot such a build.
  */

@@ -32,9 +32,10 @@
  *    6  what its 386 builds push more, under DOS's frame (STACK_FREEDOS_386)
  *   36  a hardware interrupt arriving there (STACK_INTERRUPT)
  * 82 = 2 + 38 + 6 + 36.  The int 24h handler, which pushes nothing, with
- * an interrupt inside it needs 2 + 30 + 6 + 36 = 74; the exit call, at
- * the entry's SP, through FreeDOS's entry as 40h's, 34 + 6 + 36 = 76; the
- * conversion 40.
+ * an interrupt inside it needs 2 + 30 + 36 = 68: FreeDOS raises int 24h
+ * right under DOS's frame, over what its 386 entry pushed there.  The
+ * exit call, with split_tail's return address still on the stack, through
+ * FreeDOS's entry as 40h's, 2 + 34 + 6 + 36 = 78; the conversion 40.
  */
 	.section .text.start, "ax"
 	.globl	_start

@@ -24,6 +24,9 @@
 #ifndef ZETNUM_KERNEL_DIR
 #error "ZETNUM_KERNEL_DIR must name a folder for the boots"
 #endif
+#ifndef ZETNUM_WFAULT_SYS
+#error "ZETNUM_WFAULT_SYS must name the failing device's driver"
+#endif
 #ifndef ZETNUM_PROBE_COM
 #error "ZETNUM_PROBE_COM must name the stack probe"
 #endif
@@ -68,10 +71,13 @@ TEST_P(Kernel, CaseTable)
 	expect_empty(dir / "STDOUT.TXT");
 }
 
-// Every case again, by LAUNCH.COM, with standard error on AUX, where DOS
-// meets a device error and raises int 24h, and then closed.  The status
-// must not change, nothing may prompt, and nothing goes to standard output
-// instead.
+// Every case again, by LAUNCH.COM, with standard error on AUX and then
+// closed.  The status must not change, nothing may prompt, and nothing goes
+// to standard output instead.  With no serial port AUX is a device whose
+// reads fail: FreeDOS reads it (a non-destructive read, its Ctrl-C check)
+// before each byte it writes there, and raises int 24h for each, where
+// "fail" is not taken; MS-DOS 4.00 raises none.  A write that fails is
+// StandardErrorOnWriteFault's.
 TEST_P(Kernel, StandardErrorOnAuxOrClosed)
 {
 	auto cases = cases_for('d');
@@ -201,6 +207,66 @@ TEST_P(Kernel, StackNeedCoversEveryCall)
 		EXPECT_EQ(d.critical_depth > 0, calls > 0)
 		    << kernel.title << ", " << service << ": int 24h entered " << d.critical_depth;
 	}
+}
+
+// Every case again, by LAUNCH.COM, with standard error on WFAULT$
+// (wfault.S, loaded from CONFIG.SYS), a device on which every write fails
+// with "write fault", and after each case LAUNCH W, which ends with the
+// write requests the device was given.  On the usage path, DOS raises int
+// 24h at the first failing byte and the image's handler answers "fail"
+// (both kernels are DOS 3.1 or later), so the write ends there: one write
+// request, and the status 127 with no prompt.  An "ignore" would make DOS
+// go on, one request a byte.  The number path writes nothing.  Then
+// PROBE.COM writes to WFAULT$ too: STACK_NEED must cover where int 24h's
+// frame lands for a write that fails, raised once a call.
+TEST_P(Kernel, StandardErrorOnWriteFault)
+{
+	auto cases = cases_for('d');
+	Batch batch;
+	for (size_t i = 0; i < cases.size(); i++) {
+		const std::string label = std::to_string(i);
+		batch.text += check_status(zetnum_command(cases[i], "LAUNCH F") + " >>STDOUT.TXT",
+					   cases[i].status, "F" + label, "ONDEVICE.TXT");
+		batch.text +=
+		    check_status("LAUNCH W", cases[i].usage ? 1 : 0, "W" + label, "WRITES.TXT");
+	}
+	batch << "ECHO end>>ONDEVICE.TXT"
+	      << "ECHO end>>WRITES.TXT"
+	      << "PROBE WFAULT$ >PROBE.TXT";
+	Boot run{batch.text,
+		 static_cast<int>(2 * cases.size() + 1),
+		 {"ONDEVICE.TXT", "WRITES.TXT", "STDOUT.TXT", "PROBE.TXT"},
+		 {ZETNUM_WFAULT_SYS, ZETNUM_PROBE_COM},
+		 "DEVICE=WFAULT.SYS\r\n"};
+
+	fs::path dir = folder("write_fault");
+	ASSERT_NO_FATAL_FAILURE(boot(GetParam(), dir, run));
+	struct Results {
+		char mode;
+		std::string file;
+		std::string what;
+	};
+	const std::vector<Results> checks = {
+	    {'F', "ONDEVICE.TXT", "the statuses"},
+	    {'W', "WRITES.TXT",
+	     "the write requests: 1 for the usage text, 0 for a number; high: more"}};
+	for (const auto &[mode, file, what] : checks) {
+		SCOPED_TRACE(file + ", " + what);
+		expect_results(dir / file, cases,
+			       [mode = mode](size_t i, const Case &) {
+				       return mode + std::to_string(i) + " ok";
+			       },
+			       {"end"});
+	}
+	expect_empty(dir / "STDOUT.TXT");
+
+	auto measured = read_probe(dir / "PROBE.TXT");
+	ASSERT_EQ(measured.count("NAMED"), 1u) << "PROBE.COM measured no write to WFAULT$";
+	const Depths &d = measured["NAMED"];
+	expect_stack_need_covers(GetParam(), "NAMED, WFAULT$", d);
+	EXPECT_EQ(d.critical_calls, 1)
+	    << GetParam().title << ": int 24h calls of a write to WFAULT$";
+	EXPECT_GT(d.critical_depth, 0) << GetParam().title << ": int 24h entered no deeper than SP";
 }
 
 } // namespace
