@@ -12,7 +12,7 @@ int main(int argc, char **argv)
 {
 	const char *image = argc > 1 ? argv[1] : ZETNUM_COM;
 	Machine machine(image);
-	std::printf("%s: %zu bytes\n\n%-24s %12s %7s\n", image, machine.image_size(), "arguments",
+	std::printf("%s: %zu bytes\n\n%-26s %12s %7s\n", image, machine.image_size(), "arguments",
 		    "instructions", "status");
 	const std::string tails[] = {
 	    "", "3", "255", "-1", "\"12 34\"", "99999999999999999999", "3 4", std::string(125, '9'),
@@ -23,7 +23,7 @@ int main(int argc, char **argv)
 		    tail.size() > 24 ? std::to_string(tail.size()) + " digits" : tail;
 		if (shown.empty())
 			shown = "(none)";
-		std::printf("%-24s %12llu %7d%s%s\n", (shown + how).c_str(),
+		std::printf("%-26s %12llu %7d%s%s\n", (shown + how).c_str(),
 			    static_cast<unsigned long long>(run.instructions), run.status,
 			    run.fault.empty() ? "" : ("  fault: " + run.fault).c_str(),
 			    run.critical_errors ? ("  (" + std::to_string(run.critical_errors) +

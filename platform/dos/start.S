@@ -34,8 +34,8 @@
  * 82 = 2 + 38 + 6 + 36.  The int 24h handler, which pushes nothing, with
  * an interrupt inside it needs 2 + 30 + 36 = 68: FreeDOS raises int 24h
  * right under DOS's frame, over what its 386 entry pushed there.  The
- * exit call, with split_tail's return address still on the stack, through
- * FreeDOS's entry as 40h's, 2 + 34 + 6 + 36 = 78; the conversion 40.
+ * exit call, at the SP that DOS gave (split_tail has returned by then),
+ * through FreeDOS's entry as 40h's, 34 + 6 + 36 = 76; the conversion 40.
  */
 	.section .text.start, "ax"
 	.globl	_start

@@ -122,7 +122,8 @@ struct Depths {
 };
 
 // PROBE.COM's figures in `file`, by service; a file that is not there,
-// a line that is not figures and no "end" fail the test.
+// a line that is not a service and its four figures, a service twice,
+// no "end" and anything after it fail the test.
 std::map<std::string, Depths> read_probe(const fs::path &file)
 {
 	std::map<std::string, Depths> measured;
@@ -133,16 +134,22 @@ std::map<std::string, Depths> read_probe(const fs::path &file)
 	bool ended = false;
 	for (std::string line; std::getline(lines, line);) {
 		std::istringstream words(line);
-		std::string service;
+		std::string service, more;
 		words >> service;
-		if (service == "end")
-			ended = true;
-		if (service == "end" || service == "VERSION" || service.empty())
+		if (service == "VERSION" || service.empty())
 			continue;
+		EXPECT_FALSE(ended)
+		    << "PROBE.COM wrote \"" << line << "\" after its end in " << file;
+		if (service == "end") {
+			ended = true;
+			continue;
+		}
 		Depths d;
 		words >> d.deepest >> d.shallowest >> d.critical_calls >> d.critical_depth;
-		EXPECT_FALSE(words.fail())
+		EXPECT_TRUE(!words.fail() && !(words >> more))
 		    << "PROBE.COM wrote the line \"" << line << "\" in " << file;
+		EXPECT_EQ(measured.count(service), 0u)
+		    << "PROBE.COM measured " << service << " twice in " << file;
 		measured[service] = d;
 	}
 	EXPECT_TRUE(ended) << "PROBE.COM did not end its figures in " << file;
