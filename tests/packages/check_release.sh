@@ -65,7 +65,10 @@ $(ls -A "$tree/packages")"
 		fail "with $file, cross-built or packaged before the refusal: $(find "$tree" -name '*.deb' -o -name 'zetnum.exe')"
 	# A new index, without the marks of files not looked at.
 	: >"$repo/.git/info/exclude" && rm "$repo/.git/index" && git -C "$repo" reset -q --hard &&
-		git -C "$repo" clean -q -f -d || fail "cleaning the repository"
+		git -C "$repo" clean -q -f -d -x -e /build/ || fail "cleaning the repository"
+	# Ignored ones too (the row's own .gitignore): the next row starts clean.
+	cmake -DSOURCE="$repo" -DREQUIRE_CLEAN=ON -P "$source/packaging/sources.cmake" >"$log" 2>&1 ||
+		fail "after $file, the repository still differs from its commit: $(cat "$log")"
 done <<'ROWS'
 src/zetnum.cpp|echo '// changed' >>src/zetnum.cpp
 src/io.h|printf '#include_next <io.h>\nstatic const char marker[] = "not the commit";\n' >src/io.h
