@@ -56,12 +56,13 @@ fi
 
 # make_packages CLONE UMASK VARIABLE=VALUE... [COMMAND...]: the shell
 # commands $route (tools/package, unless set) in CLONE, in an environment
-# of its own, run by COMMAND; the seconds they took in $took.
+# of its own (no SOURCE_DATE_EPOCH, nor the compiler or linker flags that
+# the release tree refuses), run by COMMAND; the seconds they took in $took.
 make_packages() {
 	clone=$1 mask=$2
 	shift 2
 	start=$(date +%s)
-	if ! (cd "$clone" && umask "$mask" && env -u SOURCE_DATE_EPOCH "$@" sh -e -c "${route:-tools/package}") \
+	if ! (cd "$clone" && umask "$mask" && env -u SOURCE_DATE_EPOCH -u CXXFLAGS -u ASMFLAGS -u LDFLAGS "$@" sh -e -c "${route:-tools/package}") \
 		>"$log" 2>&1; then
 		echo "FAIL: ${route:-tools/package} in $clone: $(tail -n 30 "$log")"
 		exit 1
