@@ -15,7 +15,8 @@
 # programs in them stay the same; what differs is shown only when that
 # fails.  SOURCE_TREE must hold its commit's files and no others: with an
 # uncommitted change or an untracked file the test refuses to run, naming
-# them.
+# them.  Each run that makes the packages prints no line that says
+# warning, error or fail.
 # Usage: reproducible_test.sh SOURCE_TREE
 set -u
 source=${1:?usage: reproducible_test.sh source-tree}
@@ -65,6 +66,11 @@ make_packages() {
 	if ! (cd "$clone" && umask "$mask" && env -u SOURCE_DATE_EPOCH -u CXXFLAGS -u ASMFLAGS -u LDFLAGS "$@" sh -e -c "${route:-tools/package}") \
 		>"$log" 2>&1; then
 		echo "FAIL: ${route:-tools/package} in $clone: $(tail -n 30 "$log")"
+		exit 1
+	fi
+	# A run that makes the packages says nothing alarming.
+	if grep -i -w -E 'warning|error|fail(ed)?' "$log"; then
+		echo "FAIL: ${route:-tools/package} in $clone made its packages with the lines above"
 		exit 1
 	fi
 	took=$(($(date +%s) - start))
