@@ -34,6 +34,7 @@ cmake -DSOURCE="$source" -DREQUIRE_CLEAN=ON -P "$(dirname "$0")/../../packaging/
 	>"$log" 2>&1 || { echo "FAIL: this test makes the packages of commit $commit, not of the files in $source:
 $(cat "$log")"; exit 1; }
 echo "packages of commit $commit"
+subject=$(git -C "$source" log -1 --format=%s "$commit")
 first=$work/one second=$work/b/second/clone-2
 # Clones of their own, never sharing the source's files (the second may be
 # given to another user); the second checked out by a user whose git would
@@ -68,8 +69,9 @@ make_packages() {
 		echo "FAIL: ${route:-tools/package} in $clone: $(tail -n 30 "$log")"
 		exit 1
 	fi
-	# A run that makes the packages says nothing alarming.
-	if grep -i -w -E 'warning|error|fail(ed)?' "$log"; then
+	# A run that makes the packages says nothing alarming (but for the
+	# commit's subject, which git checkout prints).
+	if grep -v -F -e "$subject" "$log" | grep -i -w -E 'warning|error|fail(ed)?'; then
 		echo "FAIL: ${route:-tools/package} in $clone made its packages with the lines above"
 		exit 1
 	fi
