@@ -35,6 +35,7 @@ cmake -DSOURCE="$source" -DREQUIRE_CLEAN=ON -P "$(dirname "$0")/../../packaging/
 $(cat "$log")"; exit 1; }
 echo "packages of commit $commit"
 subject=$(git -C "$source" log -1 --format=%s "$commit")
+[ -n "$subject" ] || subject=$commit # no line is left out
 first=$work/one second=$work/b/second/clone-2
 # Clones of their own, never sharing the source's files (the second may be
 # given to another user); the second checked out by a user whose git would
