@@ -130,7 +130,7 @@ if (cd "$plain" && cmake --preset release && cmake --build --preset release --ta
 	>"$log" 2>&1; then
 	fail "the release tree packaged sources that are no checkout"
 fi
-grep -q 'is not a git checkout' "$log" && grep -q -F '    git init -q && git add -A && git ' "$log" &&
+logged 'is not a git checkout' && grep -q -F '    git init -q && git add -A && git ' "$log" &&
 	grep -q -F '    tools/package ../COMMIT.TXT' "$log" ||
 	fail "the refusal of sources that are no checkout: $(tail -n 20 "$log")"
 [ -z "$(find "$plain/build/release" -name '*.deb' -o -name 'zetnum.exe')" ] ||

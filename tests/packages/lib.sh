@@ -2,6 +2,10 @@
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# logged TEXT: the file $log says TEXT, though CMake breaks the lines of
+# its messages at a width, where the paths in them put it, and indents them.
+logged() { tr -s ' \n' ' ' <"$log" | grep -q -F -- "$1"; }
+
 # The package under check must exist; $work is a folder to unpack it into.
 package() {
 	[ -f "$1" ] || { echo "FAIL: no $1"; exit 1; }
