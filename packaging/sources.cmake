@@ -3,10 +3,11 @@
 # third parties, .gitattributes), as a zip, and a note saying which commit
 # that is, at what time, and how to make the packages again from it.
 #
-# cmake -DSOURCE=<git checkout> [-DREQUIRE_CLEAN=ON]
+# cmake -DSOURCE=<git checkout> [-DREQUIRE_CLEAN=ON [-DOWN_FLAGS=<text>]]
 #       [-DREBUILD=<COMMIT.TXT> -DSTAGE=<folder>] -P sources.cmake
 #   with neither IDENTITY nor ARCHIVE, only refuses, as below: the first
-#   step of the package targets.
+#   step of the package targets, which name in OWN_FLAGS the tree's flags
+#   that the release refuses.
 # cmake -DSOURCE=<git checkout> -DIDENTITY=<file> [-DREQUIRE_CLEAN=ON]
 #       [-DREBUILD=<COMMIT.TXT> -DSTAGE=<folder>] -P sources.cmake
 #   refuses as below, then writes what the packages are made of, in one
@@ -110,6 +111,23 @@ git(changed status --porcelain --untracked-files=no)
 # .gitignore that is not committed do; and a tracked file that git was told
 # not to look at (assume-unchanged, skip-worktree), whose changes git
 # status does not show, is refused too.
+# Nor are the release's programs built with compiler or linker flags of a
+# user's own: OWN_FLAGS, those of the tree that a package target checks,
+# and those of the environment, which a tree takes when it is first
+# configured (the trees inside the release tree, when it is built).
+if(REQUIRE_CLEAN AND DEFINED OWN_FLAGS)
+	set(own "${OWN_FLAGS}")
+	foreach(flags CXXFLAGS ASMFLAGS LDFLAGS)
+		if(NOT "$ENV{${flags}}" STREQUAL "")
+			list(APPEND own "${flags} is '$ENV{${flags}}' in the environment")
+		endif()
+	endforeach()
+	if(own)
+		list(JOIN own ", " own)
+		message(FATAL_ERROR " The release packages are built with the release's flags alone: "
+			"${own}. Unset them, and configure a new tree")
+	endif()
+endif()
 if(REQUIRE_CLEAN)
 	execute_process(COMMAND ${GIT} -C ${SOURCE} show HEAD:.gitignore OUTPUT_VARIABLE rules
 		ERROR_QUIET)

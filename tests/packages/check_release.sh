@@ -10,10 +10,15 @@
 # commands that make them one.  Each refusal comes before the cross builds.
 # And only the release tree makes packages of the release's version: a
 # version handed to any other tree without the mark of one that is no
-# release is refused, and the release tree refuses any other.
+# release is refused, and the release tree refuses any other; and its
+# package targets refuse compiler or linker flags of a user's own, though
+# it configures with them.
 # Usage: check_release.sh SOURCE_TREE VERSION
 set -u
 source=$1 version=$2
+# The release tree refuses a user's own flags (a table below): the other
+# trees here are made as in a shell that sets none.
+unset CXXFLAGS ASMFLAGS LDFLAGS
 . "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -65,7 +70,10 @@ $(ls -A "$tree/packages")"
 		fail "with $file, cross-built or packaged before the refusal: $(find "$tree" -name '*.deb' -o -name 'zetnum.exe')"
 	# A new index, without the marks of files not looked at.
 	: >"$repo/.git/info/exclude" && rm "$repo/.git/index" && git -C "$repo" reset -q --hard &&
-		git -C "$repo" clean -q -f -d || fail "cleaning the repository"
+		git -C "$repo" clean -q -f -d -x -e /build/ || fail "cleaning the repository"
+	# Ignored ones too (the row's own .gitignore): the next row starts clean.
+	cmake -DSOURCE="$repo" -DREQUIRE_CLEAN=ON -P "$source/packaging/sources.cmake" >"$log" 2>&1 ||
+		fail "after $file, the repository still differs from its commit: $(cat "$log")"
 done <<'ROWS'
 src/zetnum.cpp|echo '// changed' >>src/zetnum.cpp
 src/io.h|printf '#include_next <io.h>\nstatic const char marker[] = "not the commit";\n' >src/io.h
@@ -80,12 +88,49 @@ fi
 grep -q 'no CPack package target: build the packages target' "$log" ||
 	fail "CPack's package target: $(tail -n 20 "$log")"
 
+# Flags of a user's own: a row the words that the release tree is
+# configured with, cache variables (-D) or the environment, those of the
+# environment its packages target is built in, and what the refusal says.
+while IFS='|' read -r configured built expected; do
+	rm -rf "$work/flags"
+	cache= environment=
+	for word in $configured; do
+		case $word in
+		-D*) cache="$cache $word" ;;
+		*) environment="$environment $word" ;;
+		esac
+	done
+	# The variables are words.
+	# shellcheck disable=SC2086
+	env $environment cmake -S "$repo" -B "$work/flags" -DCMAKE_BUILD_TYPE=Release \
+		-DZETNUM_REQUIRE_CLEAN=ON -DZETNUM_TESTS=OFF -DZETNUM_DOS=OFF -DZETNUM_WINDOWS=OFF \
+		-DZETNUM_DEB_ARM64=OFF $cache >"$log" 2>&1 ||
+		fail "the release tree with $configured did not configure: $(tail -n 20 "$log")"
+	# shellcheck disable=SC2086
+	if env $built cmake --build "$work/flags" --target packages >"$log" 2>&1; then
+		fail "the release tree packaged with $configured $built"
+	elif ! grep -q -F "$expected" "$log"; then
+		fail "with $configured $built, the refusal does not say \"$expected\": $(tail -n 20 "$log")"
+	fi
+	[ -z "$(ls -A "$work/flags/packages" 2>/dev/null)" ] ||
+		fail "with $configured $built, a package was left behind"
+done <<'ROWS'
+-DCMAKE_CXX_FLAGS=-fno-inline||CMAKE_CXX_FLAGS is '-fno-inline'
+CXXFLAGS=-fno-inline||CMAKE_CXX_FLAGS is '-fno-inline'
+-DCMAKE_CXX_FLAGS_RELEASE=-O1||CMAKE_CXX_FLAGS_RELEASE is '-O1', not '-O3 -DNDEBUG'
+LDFLAGS=-s||CMAKE_EXE_LINKER_FLAGS is '-s'
+-DZETNUM_DOS=ON -DCMAKE_ASM_FLAGS=-g||CMAKE_ASM_FLAGS is '-g'
+|CXXFLAGS=-fno-inline|CXXFLAGS is '-fno-inline' in the environment
+|LDFLAGS=-s|LDFLAGS is '-s' in the environment
+|ASMFLAGS=-g|ASMFLAGS is '-g' in the environment
+ROWS
+
 # Sources that are no checkout, such as an unpacked SOURCES.ZIP.
 if (cd "$plain" && cmake --preset release && cmake --build --preset release --target packages) \
 	>"$log" 2>&1; then
 	fail "the release tree packaged sources that are no checkout"
 fi
-grep -q 'is not a git checkout' "$log" && grep -q -F '    git init -q && git add -A && git ' "$log" &&
+logged 'is not a git checkout' && grep -q -F '    git init -q && git add -A && git ' "$log" &&
 	grep -q -F '    tools/package ../COMMIT.TXT' "$log" ||
 	fail "the refusal of sources that are no checkout: $(tail -n 20 "$log")"
 [ -z "$(find "$plain/build/release" -name '*.deb' -o -name 'zetnum.exe')" ] ||

@@ -107,7 +107,7 @@ while IFS='#' read -r what edit expected; do
 		differs:0) fail "$what: made again the same as the release" ;;
 		*) fail "$what: not refused" ;;
 		esac
-	elif [ "$expected" = same ] || [ "$expected" = differs ] || ! grep -q -F -- "$expected" "$log"; then
+	elif [ "$expected" = same ] || [ "$expected" = differs ] || ! logged "$expected"; then
 		fail "$what: $(cat "$log")"
 	fi
 done <<EOF
@@ -129,7 +129,7 @@ git -C "$work/unpacked" -c user.name=test -c user.email=test@example.org commit 
 if archive "$work/unpacked" ON "$work/release.txt"; then
 	fail "files of another tree were archived as the note's commit"
 else
-	grep -q 'are not those of the release' "$log" || fail "the refusal of another tree: $(cat "$log")"
+	logged 'are not those of the release' || fail "the refusal of another tree: $(cat "$log")"
 fi
 
 # A tracked file changed: refused on the release path, else the commit's
@@ -152,7 +152,7 @@ for folder in "$repo/src" "$work/plain"; do
 	if archive "$folder"; then
 		fail "$folder is archived"
 	else
-		grep -q 'is not a git checkout' "$log" && grep -q -F "$import" "$log" ||
+		logged 'is not a git checkout' && grep -q -F "$import" "$log" ||
 			fail "$folder: $(cat "$log")"
 	fi
 done

@@ -96,7 +96,7 @@ case ,$all, in
 *,windows,*)
 	failing "the Windows zip of a missing zetnum.exe" "$@" -DPACKAGES=windows \
 		-DEXE="$tree/no/zetnum.exe"
-	grep -q 'no/zetnum.exe, which is missing' "$log" ||
+	logged 'no/zetnum.exe, which is missing' ||
 		fail "the early failure does not say why: $(cat "$log")"
 	;;
 esac
@@ -106,7 +106,7 @@ grep -q 'SOURCE_DATE_EPOCH is 1, but' "$log" ||
 	fail "the changed SOURCE_DATE_EPOCH is not named: $(cat "$log")"
 failing "the release path's sources that are no checkout" "$@" -DPACKAGES=deb -DREQUIRE_CLEAN=ON \
 	-DSOURCE="$tree/packaging"
-grep -q 'is not a git checkout' "$log" ||
+logged 'is not a git checkout' ||
 	fail "the refusal of sources that are no checkout does not say why: $(cat "$log")"
 failing "the release's packages off the release path" "$@" -DPACKAGES=deb -DRELEASE=ON
 grep -q 'RELEASE=ON needs -DREQUIRE_CLEAN=ON' "$log" ||

@@ -2,6 +2,10 @@
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# logged TEXT: the file $log says TEXT, though CMake breaks the lines of
+# its messages at a width, where the paths in them put it, and indents them.
+logged() { tr -s ' \n' ' ' <"$log" | grep -q -F -- "$1"; }
+
 # The package under check must exist; $work is a folder to unpack it into.
 package() {
 	[ -f "$1" ] || { echo "FAIL: no $1"; exit 1; }
@@ -24,7 +28,9 @@ zip_names() { unzip -Z1 "$1" | LC_ALL=C sort; }
 # "Unix"); each deflated at zip's best (-9, which the general-purpose flags
 # record as "maximum"), but for one that Deflate would make no smaller,
 # which zip stores as it is (a small program, say): gzip's stream is
-# Deflate's with 18 bytes around it.  Each fault is a fail.
+# Deflate's with 18 bytes around it; and with no extra field (zip -X),
+# whose times and user and group ids are those of the machine that made
+# it.  Each fault is a fail.
 zip_form() {
 	form_zip=$1 form_system=$2
 	form_names=$(unzip -Z1 "$form_zip")
@@ -32,8 +38,10 @@ zip_form() {
 		fail "$(basename "$form_zip"): the entries are not by name in byte order:
 $form_names"
 	form_entries=0
-	while IFS='|' read -r method level origin name; do
+	while IFS='|' read -r method level origin extra name; do
 		form_entries=$((form_entries + 1))
+		[ "$extra" = "0 bytes" ] ||
+			fail "$(basename "$form_zip"): $name has an extra field of $extra (no zip -X)"
 		case $origin in
 		"$form_system"*) ;;
 		*) fail "$(basename "$form_zip"): $name was made on $origin, not $form_system" ;;
@@ -51,11 +59,12 @@ $form_names"
 	done <<EOF
 $(unzip -Zv "$form_zip" | awk -F': *' '
 	BEGIN { named = 1 }
-	function entry() { if (name != "") print method "|" level "|" origin "|" name }
-	/^Central directory entry #/ { entry(); name = ""; named = 0; method = level = origin = "-"; next }
+	function entry() { if (name != "") print method "|" level "|" origin "|" extra "|" name }
+	/^Central directory entry #/ { entry(); name = ""; named = 0; method = level = origin = extra = "-"; next }
 	!named && /^  [^ ]/ { name = substr($0, 3); named = 1; next }
 	/^  file system or operating system of origin:/ { origin = $2 }
 	/^  compression method:/ { method = $2 }
+	/^  length of extra field:/ { extra = $2 }
 	/^  compression sub-type \(deflation\):/ { level = $2 }
 	END { entry() }')
 EOF

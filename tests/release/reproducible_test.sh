@@ -15,7 +15,8 @@
 # programs in them stay the same; what differs is shown only when that
 # fails.  SOURCE_TREE must hold its commit's files and no others: with an
 # uncommitted change or an untracked file the test refuses to run, naming
-# them.
+# them.  Each run that makes the packages prints no line that says
+# warning, error or fail.
 # Usage: reproducible_test.sh SOURCE_TREE
 set -u
 source=${1:?usage: reproducible_test.sh source-tree}
@@ -33,6 +34,8 @@ cmake -DSOURCE="$source" -DREQUIRE_CLEAN=ON -P "$(dirname "$0")/../../packaging/
 	>"$log" 2>&1 || { echo "FAIL: this test makes the packages of commit $commit, not of the files in $source:
 $(cat "$log")"; exit 1; }
 echo "packages of commit $commit"
+subject=$(git -C "$source" log -1 --format=%s "$commit")
+[ -n "$subject" ] || subject=$commit # no line is left out
 first=$work/one second=$work/b/second/clone-2
 # Clones of their own, never sharing the source's files (the second may be
 # given to another user); the second checked out by a user whose git would
@@ -56,14 +59,21 @@ fi
 
 # make_packages CLONE UMASK VARIABLE=VALUE... [COMMAND...]: the shell
 # commands $route (tools/package, unless set) in CLONE, in an environment
-# of its own, run by COMMAND; the seconds they took in $took.
+# of its own (no SOURCE_DATE_EPOCH, nor the compiler or linker flags that
+# the release tree refuses), run by COMMAND; the seconds they took in $took.
 make_packages() {
 	clone=$1 mask=$2
 	shift 2
 	start=$(date +%s)
-	if ! (cd "$clone" && umask "$mask" && env -u SOURCE_DATE_EPOCH "$@" sh -e -c "${route:-tools/package}") \
+	if ! (cd "$clone" && umask "$mask" && env -u SOURCE_DATE_EPOCH -u CXXFLAGS -u ASMFLAGS -u LDFLAGS "$@" sh -e -c "${route:-tools/package}") \
 		>"$log" 2>&1; then
 		echo "FAIL: ${route:-tools/package} in $clone: $(tail -n 30 "$log")"
+		exit 1
+	fi
+	# A run that makes the packages says nothing alarming (but for the
+	# commit's subject, which git checkout prints).
+	if grep -v -F -e "$subject" "$log" | grep -i -w -E 'warning|error|fail(ed)?'; then
+		echo "FAIL: ${route:-tools/package} in $clone made its packages with the lines above"
 		exit 1
 	fi
 	took=$(($(date +%s) - start))

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The C++ files that format_test.sh reads: in a checkout every one that git
-# tracks, in any folder, and no untracked one; in sources that are no
+# tracks, in any folder (the DOS image's too, but for its assembler
+# headers), and no untracked one; in sources that are no
 # checkout every one but those of a build tree.  In a small tree of its
 # own, with one badly laid out file of each kind.
 # Usage: files_test.sh SOURCE_TREE WORK_FOLDER CLANG_FORMAT MAJOR
@@ -21,6 +22,7 @@ cp "$source/.clang-format" .
 echo 'int f();' >src/good.h
 echo "$bad" >tools/deep/tracked.cc            # outside the folders of the sources
 echo "$bad" >platform/dos/dos.h               # the assembler's, left alone
+echo "$bad" >platform/dos/helper.cpp          # C++ beside them
 echo "$bad" >scratch.cpp                      # untracked
 : >build/t/CMakeCache.txt
 echo "$bad" >build/t/generated.h             # a build tree's
@@ -38,8 +40,8 @@ expect() {
 	listed="FAIL: not formatted (clang-format -i these): $2"
 	[ "$out" = "$listed" ] || fail "$1: format_test.sh said \"$out\", not \"$listed\""
 }
-expect "in a checkout" tools/deep/tracked.cc
+expect "in a checkout" "platform/dos/helper.cpp tools/deep/tracked.cc"
 rm -rf .git
-expect "in no checkout" "scratch.cpp tools/deep/tracked.cc"
+expect "in no checkout" "platform/dos/helper.cpp scratch.cpp tools/deep/tracked.cc"
 [ $status -ne 0 ] || echo "the files of a checkout and of sources that are none, read"
 exit $status

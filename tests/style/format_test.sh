@@ -5,8 +5,9 @@
 # otherwise, so one of another is refused.  In a git checkout the files are
 # those that git tracks; in sources that are none (an unpacked SOURCES.ZIP)
 # every one of the tree, but for build trees (a folder with a
-# CMakeCache.txt).  The DOS image's headers are the assembler's, not C++,
-# and keep their own layout.
+# CMakeCache.txt).  The DOS image's headers (platform/dos/*.h) are the
+# assembler's, not C++, and keep their own layout; any C++ file there is
+# read.
 # Usage: format_test.sh SOURCE_TREE CLANG_FORMAT MAJOR
 set -u
 source=${1:?usage: format_test.sh source-tree clang-format major} clang_format=${2:?} major=${3:?}
@@ -28,7 +29,7 @@ else
 	files=$(find . -name .git -prune -o -type d -exec test -e '{}/CMakeCache.txt' ';' -prune -o \
 		-type f -print | sed 's|^\./||' | grep -E "$cpp")
 fi
-files=$(echo "$files" | grep -v '^platform/dos/' | LC_ALL=C sort)
+files=$(echo "$files" | grep -v '^platform/dos/[^/]*\.h$' | LC_ALL=C sort)
 [ -n "$files" ] || { echo "FAIL: no C++ files in $source"; exit 1; }
 unformatted=
 for f in $files; do

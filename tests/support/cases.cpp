@@ -95,13 +95,19 @@ std::string read_word(int line, const std::string &text, size_t &i)
 	}
 }
 
-// Whether a word survives being typed on a DOS or cmd.exe command line.
+// Whether a word survives being handed to the program: as an argument
+// string of execve, which ends at a NUL, or typed on a DOS or cmd.exe
+// command line.
 bool typeable(const std::string &word, char platform)
 {
 	for (char c : word) {
 		auto u = static_cast<unsigned char>(c);
-		if (u == 0 || c == '"' || c == '\r' || c == '\n' || c == '%' || c == '<' ||
-		    c == '>' || c == '|')
+		if (u == 0)
+			return false;
+		if (platform == 'p')
+			continue;
+		if (c == '"' || c == '\r' || c == '\n' || c == '%' || c == '<' || c == '>' ||
+		    c == '|')
 			return false;
 		// cmd.exe hands the program its text through a code page.
 		if (platform == 'w' && (u >= 0x80 || c == '&' || c == '^'))
@@ -192,7 +198,7 @@ std::vector<Case> read_cases(std::istream &table)
 					   "blank, and an empty word is \"\"");
 			c.words.push_back(read_word(line, text, i));
 		}
-		for (char platform : {'d', 'w'})
+		for (char platform : {'p', 'd', 'w'})
 			for (const auto &word : c.words)
 				if (c.on(platform) && !typeable(word, platform))
 					fail(line, std::string("a word that cannot be typed on ") +

@@ -101,6 +101,8 @@ TEST(CaseTable, RefusesMalformedLines)
 	    {"42 - pdw : \"42\\", "escape at end of line"},
 	    {"42 - pdw : \"4\\\"2\"", "a word that cannot be typed on d"},
 	    {"42 - --w : \"\\xb2\"", "a word that cannot be typed on w"},
+	    {"42 - p-- : \"4\\x002\"", "a word that cannot be typed on p"},
+	    {"42 - -d- : \"4\\x002\"", "a word that cannot be typed on d"},
 	};
 	for (const auto &b : bad) {
 		SCOPED_TRACE(quote(b.line));
