@@ -3,7 +3,8 @@
 // not there did not start and is tried three times; one that started and
 // gave a wrong status, one that started and does not end, and an image that
 // wine refuses to load (a truncated zetnum.exe) are each tried once and
-// named as such, the one that hangs within the session's time limit.  The
+// named as such, the one that hangs within the session's time limit, and
+// the launch after it is not run and not tried again.  The
 // other tests' runs print each retry and add it to the tree's list; these,
 // made to fail, write them to a string and a list of their own instead,
 // which the checks read, so that a passing run prints none.
@@ -62,6 +63,8 @@ struct Verdict {
 	const char *command;
 	int seconds; // the session's time limit, 0 for the default
 	int tries;
+	// A launch after it, by the same program, or nullptr.
+	const char *after;
 	// The result that it gave ("" for none: wine did not start it), as
 	// it begins.
 	const char *result;
@@ -71,19 +74,20 @@ struct Verdict {
 };
 
 const Verdict verdicts[] = {
-    {"CmdExeProgramNotThere", true, "nosuch.exe 3", 0, 3, "", "wine did not start it in 3 tries",
-     "Can't recognize 'nosuch.exe"},
-    {"LauncherProgramNotThere", false, "nosuch.exe 3", 0, 3, "", "wine did not start it in 3 tries",
-     "failed 2"},
-    {"CmdExeWrongStatus", true, "zetnum.exe 3", 0, 1, "3", "gave \"3\", not \"4\"", ""},
-    {"LauncherWrongStatus", false, "zetnum.exe 3", 0, 1, "3", "gave \"3\", not \"4\"", ""},
-    {"CmdExeHang", true, "hang.exe", cmd_seconds, 1, "did not end within the session's 10 s",
-     "did not end within the session's 10 s, not \"4\"", ""},
-    {"LauncherHang", false, "hang.exe", launcher_seconds, 1, "did not end within 5 s",
+    {"CmdExeProgramNotThere", true, "nosuch.exe 3", 0, 3, nullptr, "",
+     "wine did not start it in 3 tries", "Can't recognize 'nosuch.exe"},
+    {"LauncherProgramNotThere", false, "nosuch.exe 3", 0, 3, nullptr, "",
+     "wine did not start it in 3 tries", "failed 2"},
+    {"CmdExeWrongStatus", true, "zetnum.exe 3", 0, 1, nullptr, "3", "gave \"3\", not \"4\"", ""},
+    {"LauncherWrongStatus", false, "zetnum.exe 3", 0, 1, nullptr, "3", "gave \"3\", not \"4\"", ""},
+    {"CmdExeHang", true, "hang.exe", cmd_seconds, 1, "hang.exe 2",
+     "did not end within the session's 10 s", "did not end within the session's 10 s, not \"4\"",
+     ""},
+    {"LauncherHang", false, "hang.exe", launcher_seconds, 1, "hang.exe 2", "did not end within 5 s",
      "did not end within 5 s, not \"4\"", ""},
-    {"CmdExeTruncatedImage", true, "zetnum-cut.exe 3", 0, 1,
+    {"CmdExeTruncatedImage", true, "zetnum-cut.exe 3", 0, 1, nullptr,
      "wine refused to load it: wine: failed to start L\"", "zetnum-cut.exe\"", ""},
-    {"LauncherTruncatedImage", false, "zetnum-cut.exe 3", 0, 1,
+    {"LauncherTruncatedImage", false, "zetnum-cut.exe 3", 0, 1, nullptr,
      "wine refused to load it: failed 193 (ERROR_BAD_EXE_FORMAT)", "wine refused to load it", ""},
 };
 
@@ -114,6 +118,9 @@ TEST_P(Retries, OfOneLaunch)
 	if (v.in_cmd)
 		launches.push_back({"zetnum.exe 3"});
 	launches.push_back({v.command});
+	const size_t row = launches.size() - 1;
+	if (v.after)
+		launches.push_back({v.after});
 	const int limit = v.seconds ? v.seconds : v.in_cmd ? 60 : 30;
 	Session session = v.in_cmd ? cmd_session(limit) : launcher_session(program, "", limit);
 
@@ -123,7 +130,7 @@ TEST_P(Retries, OfOneLaunch)
 	auto start = std::chrono::steady_clock::now();
 	run_launches(launches, session, prepare, work, log, list);
 	auto took = std::chrono::steady_clock::now() - start;
-	const Launch &launch = launches.back();
+	const Launch &launch = launches[row];
 	std::string printed = log.str();
 
 	EXPECT_EQ(launch.tries, v.tries);
@@ -136,6 +143,12 @@ TEST_P(Retries, OfOneLaunch)
 	if (v.in_cmd) {
 		EXPECT_EQ(launches.front().tries, 1);
 		EXPECT_EQ(launches.front().result, "3");
+	}
+	if (v.after) {
+		// Not run: it would only hang again.
+		EXPECT_EQ(launches.back().tries, 1);
+		EXPECT_EQ(launches.back().result,
+			  "not run, as \"" + std::string(v.command) + "\" before it did not end");
 	}
 	if (v.tries > 1) {
 		expect_tries_printed(printed, v.command);
@@ -152,7 +165,7 @@ TEST_P(Retries, OfOneLaunch)
 		EXPECT_FALSE(fs::exists(list));
 	}
 	std::vector<std::string> expected(launches.size(), "3");
-	expected.back() = "4";
+	expected[row] = "4";
 	auto gave = launches_gave(launches, expected);
 	EXPECT_FALSE(gave);
 	EXPECT_NE(std::string(gave.message()).find(v.message), std::string::npos) << gave.message();

@@ -141,6 +141,13 @@ std::string failed_to_start(const std::string &wine_log, const std::string &prog
 	return "";
 }
 
+// The result of a launch that a session did not come to, as the program
+// before it did not end: it would only hang again.
+std::string not_run_after(const std::string &hung)
+{
+	return "not run, as \"" + hung + "\" before it did not end";
+}
+
 // Adds `text` to the list of retries, after the running test's name, in
 // one write, as other tests add to it at the same time.
 void note_retry(const fs::path &list, const std::string &text)
@@ -238,19 +245,25 @@ Session cmd_session(int seconds)
 				recorded[i] = rest;
 		}
 		std::string said = session_text(work);
+		std::string hung; // the launch that cmd.exe was running when stopped
 		for (size_t i : todo) {
 			const std::string &command = launches[i].command;
 			std::string program = command.substr(0, command.find(' '));
 			auto found = recorded.find(i);
 			if (found == recorded.end()) {
-				// One that cmd.exe did not come to did not start.
-				if (began[i] && stopped_at_limit(status))
+				// One that cmd.exe did not come to did not start, but
+				// for one after a program that did not end.
+				if (!hung.empty()) {
+					launches[i].result = not_run_after(hung);
+				} else if (began[i] && stopped_at_limit(status)) {
 					launches[i].result = "did not end within the session's " +
 							     std::to_string(seconds) + " s";
-				else if (began[i])
+					hung = command;
+				} else if (began[i]) {
 					launches[i].result = "started, and cmd.exe stopped before "
 							     "it ended (wine's status " +
 							     std::to_string(status) + ")";
+				}
 			} else if (found->second.rfind("9009", 0) != 0 ||
 				   said.find("Can't recognize '" + program) == std::string::npos) {
 				launches[i].result = found->second;
@@ -272,8 +285,9 @@ Session launcher_session(const std::string &program, const std::string &err, int
 			input += launches[i].command + "\n";
 		write_file(work / "lines.txt", input);
 
-		// Each launch may take `seconds`; the rest is for wine itself.
-		int limit = 60 + seconds * static_cast<int>(todo.size());
+		// One launch may take `seconds` (launch.exe runs none after
+		// it); the rest is for wine itself.
+		int limit = 60 + seconds;
 		int status = run_wine(work, limit,
 				      "launch.exe " + std::to_string(seconds) + " " + program +
 					  " " + err + " <lines.txt >results.txt");
@@ -281,11 +295,17 @@ Session launcher_session(const std::string &program, const std::string &err, int
 		std::string left = "wine's status " + std::to_string(status) + "\n" +
 				   wine_files(work, {"results.txt"});
 		// Each launch's lines, in order: "failed ERROR", or "started"
-		// and then its status or "timeout SECONDS".  One with none did
-		// not start, nor did launch.exe if none has any.
+		// and then its status or "timeout SECONDS", after which
+		// launch.exe runs no more; then "end".  One with none did not
+		// start, nor did launch.exe if none has any.
+		std::string hung;
 		size_t at = 0;
 		for (size_t i : todo) {
-			if (at >= lines.size())
+			if (!hung.empty()) {
+				launches[i].result = not_run_after(hung);
+				continue;
+			}
+			if (at >= lines.size() || lines[at] == "end")
 				break;
 			const std::string &line = lines[at++];
 			if (line.rfind("failed ", 0) == 0) {
@@ -303,6 +323,7 @@ Session launcher_session(const std::string &program, const std::string &err, int
 			} else if (lines[at].rfind("timeout ", 0) == 0) {
 				launches[i].result =
 				    "did not end within " + lines[at++].substr(8) + " s";
+				hung = launches[i].command;
 			} else {
 				launches[i].result = lines[at++];
 			}

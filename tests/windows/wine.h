@@ -26,7 +26,8 @@ struct Launch {
 	std::string record;
 	// None: wine did not start it.  Else its status as recorded, or what
 	// else became of it: "did not end within N s", "wine refused to load
-	// it: ...", or that the session stopped while it ran.
+	// it: ...", that the session stopped while it ran, or that it was not
+	// run, as one before it in the session did not end.
 	std::optional<std::string> result;
 	int tries = 0;
 	std::filesystem::path folder; // where its last try ran
@@ -45,8 +46,9 @@ using Session =
 
 // Runs every launch in sessions, each in a new folder of its own under
 // `work`, which `prepare` fills before the session starts.  A launch that
-// wine did not start is tried again, at most twice; one that started, or
-// whose image wine refused, is never tried again, whatever it gave.  Each
+// wine did not start is tried again, at most twice; one that started,
+// whose image wine refused, or that the session did not come to as the one
+// before it did not end, is never tried again, whatever it gave.  Each
 // retry is written to `log` with what wine left, and the test's name with
 // the launches tried again to the end of the file `list`.
 void run_launches(std::vector<Launch> &launches, const Session &session,
@@ -59,12 +61,14 @@ void run_launches(std::vector<Launch> &launches, const Session &session,
 // status is 9009, which no program here returns, and cmd.exe says that it
 // cannot recognize the program; wine refused its image when wine also says
 // that it failed to start it.  The session is stopped when it has run for
-// `seconds`: the launch it was running did not end.
+// `seconds`: the launch it was running did not end, and those after it
+// were not run.
 Session cmd_session(int seconds = 60);
 
 // A session of launch.exe (launch.cpp): it hands each launch's command line
 // to CreateProcessW with `program` and `err` for standard error, and ends a
-// program that has not ended `seconds` after it started.  A launch did not
+// program that has not ended `seconds` after it started, and runs none
+// after it.  A launch did not
 // start when CreateProcessW failed, unless with an error that says wine
 // refused the image.
 Session launcher_session(const std::string &program, const std::string &err, int seconds = 30);

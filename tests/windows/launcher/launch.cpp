@@ -10,8 +10,8 @@
 // wine, a disk that is full).  For each command line it prints "failed" and
 // the error when CreateProcessW fails; or else "started", at once, and
 // then the exit code, or "timeout SECONDS" for a program that has not ended
-// SECONDS after it started, which it then ends.  Then "end"; the status is
-// 0 only when every line ran and ended in time.
+// SECONDS after it started, which it then ends, and runs no more lines.
+// Then "end"; the status is 0 only when every line ran and ended in time.
 #include <windows.h>
 
 #include <cstdio>
@@ -53,9 +53,11 @@ std::wstring wide(const std::string &utf8)
 	return text;
 }
 
+enum class Outcome { ended, not_started, timed_out };
+
 // Runs one command line, for at most `seconds`, and prints what became of
-// it; false unless it ran and ended in time.
-bool run(const wchar_t *program, std::wstring line, HANDLE err, DWORD seconds)
+// it.
+Outcome run(const wchar_t *program, std::wstring line, HANDLE err, DWORD seconds)
 {
 	STARTUPINFOW startup = {};
 	startup.cb = sizeof startup;
@@ -71,7 +73,7 @@ bool run(const wchar_t *program, std::wstring line, HANDLE err, DWORD seconds)
 	CloseHandle(startup.hStdOutput);
 	if (!started) {
 		std::printf("failed %lu\n", error);
-		return false;
+		return Outcome::not_started;
 	}
 	// Said before the wait, so that a launcher stopped during it still
 	// shows a program that started.
@@ -89,7 +91,7 @@ bool run(const wchar_t *program, std::wstring line, HANDLE err, DWORD seconds)
 	}
 	CloseHandle(process.hProcess);
 	CloseHandle(process.hThread);
-	return ended;
+	return ended ? Outcome::ended : Outcome::timed_out;
 }
 
 } // namespace
@@ -130,12 +132,17 @@ int wmain(int argc, wchar_t **argv)
 			line.pop_back();
 		// An empty line, or one that is not UTF-8, is no command line.
 		std::wstring command_line = wide(line);
+		Outcome outcome = Outcome::not_started;
 		if (command_line.empty())
 			std::printf("failed %lu\n", GetLastError());
-		if (command_line.empty() ||
-		    !run(argv[2], command_line, err, static_cast<DWORD>(seconds)))
-			failures++;
+		else
+			outcome = run(argv[2], command_line, err, static_cast<DWORD>(seconds));
 		std::fflush(stdout);
+		if (outcome != Outcome::ended)
+			failures++;
+		// What hung once would hang again, each time for the whole limit.
+		if (outcome == Outcome::timed_out)
+			break;
 	}
 	std::printf("end\n");
 	return failures ? 1 : 0;
