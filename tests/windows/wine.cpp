@@ -296,17 +296,18 @@ Session launcher_session(const std::string &program, const std::string &err, int
 				   wine_files(work, {"results.txt"});
 		// Each launch's lines, in order: "failed ERROR", or "started"
 		// and then its status or "timeout SECONDS", after which
-		// launch.exe runs no more; then "end".  One with none did not
-		// start, nor did launch.exe if none has any.
+		// launch.exe runs no more; then "end".  One with none was not
+		// run if one before it did not end, else it did not start (nor
+		// did launch.exe if none has any).
 		std::string hung;
 		size_t at = 0;
 		for (size_t i : todo) {
-			if (!hung.empty()) {
+			if (at >= lines.size() || lines[at] == "end") {
+				if (hung.empty())
+					break;
 				launches[i].result = not_run_after(hung);
 				continue;
 			}
-			if (at >= lines.size() || lines[at] == "end")
-				break;
 			const std::string &line = lines[at++];
 			if (line.rfind("failed ", 0) == 0) {
 				auto refused =
