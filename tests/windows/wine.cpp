@@ -260,8 +260,8 @@ Session cmd_session(int seconds)
 							     std::to_string(seconds) + " s";
 					hung = command;
 				} else if (began[i]) {
-					launches[i].result = "started, and cmd.exe stopped before "
-							     "it ended (wine's status " +
+					launches[i].result = "started, and cmd.exe recorded no "
+							     "result of it (wine's status " +
 							     std::to_string(status) + ")";
 				}
 			} else if (found->second.rfind("9009", 0) != 0 ||
