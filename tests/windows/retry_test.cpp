@@ -4,10 +4,10 @@
 // gave a wrong status, one that started and does not end, and an image that
 // wine refuses to load (a truncated zetnum.exe) are each tried once and
 // named as such, the one that hangs within the session's time limit, and
-// the launch after it is not run and not tried again.  The
-// other tests' runs print each retry and add it to the tree's list; these,
-// made to fail, write them to a string and a list of their own instead,
-// which the checks read, so that a passing run prints none.
+// the launch after it is not run and not tried again.  The other tests'
+// runs print each retry and add it to the tree's list; these, made to fail,
+// write them to a string and a list of their own instead, which the checks
+// read, so that a passing run prints none.
 #include "files.h"
 #include "wine.h"
 
@@ -156,10 +156,11 @@ TEST_P(Retries, OfOneLaunch)
 		// The list names the test and the launch, on each try.
 		std::string listed = fs::exists(list) ? read_file(list) : "";
 		std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-		EXPECT_NE(
-		    listed.find(name + ": wine did not start, on try 2 of 3:\n  " + v.command),
-		    std::string::npos)
-		    << listed;
+		for (int attempt = 1; attempt <= 3; attempt++)
+			EXPECT_NE(listed.find(name + ": wine did not start, on try " +
+					      std::to_string(attempt) + " of 3:\n  " + v.command),
+				  std::string::npos)
+			    << listed;
 	} else {
 		EXPECT_EQ(printed, "");
 		EXPECT_FALSE(fs::exists(list));
