@@ -317,6 +317,10 @@ Session launcher_session(const std::string &program, const std::string &err, int
 							     " (" + refused->second + ")";
 			} else if (line != "started") {
 				launches[i].result = "\"" + line + "\", not \"started\"";
+			} else if (at >= lines.size() && stopped_at_limit(status)) {
+				launches[i].result = "did not end within the session's " +
+						     std::to_string(limit) + " s";
+				hung = launches[i].command;
 			} else if (at >= lines.size()) {
 				launches[i].result = "started, and launch.exe stopped before it "
 						     "ended (wine's status " +
