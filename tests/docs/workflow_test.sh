@@ -19,7 +19,10 @@ tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf
 
 log=$copy/workflow.log
 start=$(date +%s)
-if ! (cd "$copy" && cmake --workflow --preset default) >"$log" 2>&1; then
+status=0
+(cd "$copy" && cmake --workflow --preset default) >"$log" 2>&1 || status=1
+sh "$copy/tests/windows/retries.sh" "$copy/build/default" "the fresh copy's build/default"
+if [ $status -ne 0 ]; then
 	echo "FAIL: cmake --workflow --preset default in a fresh copy:"
 	tail -n 60 "$log"
 	exit 1

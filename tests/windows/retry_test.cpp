@@ -1,20 +1,32 @@
-// The retries of run_launches (wine.h), with real wine sessions: a launch
-// that wine cannot start is tried three times and fails; one that started
-// and gave a wrong status fails after its one try.  The other tests' runs
-// print each retry; these, made to fail, write them to a string instead,
-// which the checks show when they fail, so that a passing run prints none.
+// What run_launches (wine.h) makes of each end that a launch can have, with
+// real wine sessions, in cmd.exe and by CreateProcessW: a program that is
+// not there did not start and is tried three times; one that started and
+// gave a wrong status, one that started and does not end, and an image that
+// wine refuses to load (a truncated zetnum.exe) are each tried once and
+// named as such, the one that hangs within the session's time limit, and
+// the launch after it is not run and not tried again.  The other tests'
+// runs print each retry and add it to the tree's list; these, made to fail,
+// write them to a string and a list of their own instead, which the checks
+// read, so that a passing run prints none.
+#include "files.h"
 #include "wine.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #ifndef ZETNUM_EXE
 #error "ZETNUM_EXE must name the Windows build of the command"
 #endif
 #ifndef ZETNUM_LAUNCHER
 #error "ZETNUM_LAUNCHER must name the Windows tree's launch.exe"
+#endif
+#ifndef ZETNUM_HANG
+#error "ZETNUM_HANG must name the Windows tree's hang.exe"
 #endif
 #ifndef ZETNUM_WINE_DIR
 #error "ZETNUM_WINE_DIR must name a folder for the sessions"
@@ -25,17 +37,63 @@ namespace fs = std::filesystem;
 namespace
 {
 
+// The sessions' time limits here: a program that hangs is stopped after
+// these.  cmd.exe's is the whole session's, its start included.
+constexpr int launcher_seconds = 5;
+constexpr int cmd_seconds = 10;
+// How much longer than its limit a session may take, wine's start and end
+// included, even on a busy machine.
+constexpr int slack_seconds = 30;
+
+// zetnum.exe cut to half its bytes: its sections end past the file's end.
+const char truncated[] = "zetnum-cut.exe";
+
 void prepare(const fs::path &work)
 {
 	fs::copy_file(ZETNUM_EXE, work / "zetnum.exe");
 	fs::copy_file(ZETNUM_LAUNCHER, work / "launch.exe");
+	fs::copy_file(ZETNUM_HANG, work / "hang.exe");
+	std::string image = read_file(ZETNUM_EXE);
+	write_file(work / truncated, image.substr(0, image.size() / 2));
 }
 
-fs::path work_of_this_test()
+struct Verdict {
+	const char *name;
+	bool in_cmd; // else by launch.exe
+	const char *command;
+	int seconds; // the session's time limit, 0 for the default
+	int tries;
+	// A launch after it, by the same program, or nullptr.
+	const char *after;
+	// The result that it gave ("" for none: wine did not start it), as
+	// it begins.
+	const char *result;
+	// What the message of launches_gave says of it, and what the retries
+	// printed ("" where there were none).
+	const char *message, *printed;
+};
+
+const Verdict verdicts[] = {
+    {"CmdExeProgramNotThere", true, "nosuch.exe 3", 0, 3, nullptr, "",
+     "wine did not start it in 3 tries", "Can't recognize 'nosuch.exe"},
+    {"LauncherProgramNotThere", false, "nosuch.exe 3", 0, 3, nullptr, "",
+     "wine did not start it in 3 tries", "failed 2"},
+    {"CmdExeWrongStatus", true, "zetnum.exe 3", 0, 1, nullptr, "3", "gave \"3\", not \"4\"", ""},
+    {"LauncherWrongStatus", false, "zetnum.exe 3", 0, 1, nullptr, "3", "gave \"3\", not \"4\"", ""},
+    {"CmdExeHang", true, "hang.exe", cmd_seconds, 1, "hang.exe 2",
+     "did not end within the session's 10 s", "did not end within the session's 10 s, not \"4\"",
+     ""},
+    {"LauncherHang", false, "hang.exe", launcher_seconds, 1, "hang.exe 2", "did not end within 5 s",
+     "did not end within 5 s, not \"4\"", ""},
+    {"CmdExeTruncatedImage", true, "zetnum-cut.exe 3", 0, 1, nullptr,
+     "wine refused to load it: wine: failed to start L\"", "zetnum-cut.exe\"", ""},
+    {"LauncherTruncatedImage", false, "zetnum-cut.exe 3", 0, 1, nullptr,
+     "wine refused to load it: failed 193 (ERROR_BAD_EXE_FORMAT)", "wine refused to load it", ""},
+};
+
+class Retries : public ::testing::TestWithParam<Verdict>
 {
-	return fs::path(ZETNUM_WINE_DIR) /
-	       ::testing::UnitTest::GetInstance()->current_test_info()->name();
-}
+};
 
 // Each try of `command` printed, and no more.
 void expect_tries_printed(const std::string &printed, const std::string &command)
@@ -48,55 +106,76 @@ void expect_tries_printed(const std::string &printed, const std::string &command
 	EXPECT_EQ(printed.find("on try 4"), std::string::npos);
 }
 
-TEST(Retries, InCmdExeAProgramThatIsNotThereIsTriedThreeTimes)
+TEST_P(Retries, OfOneLaunch)
 {
-	std::vector<Launch> launches = {{"zetnum.exe 3"}, {"nosuch.exe 3"}};
-	std::ostringstream log;
-	run_launches(launches, cmd_session(), prepare, work_of_this_test(), log);
-	std::string printed = log.str();
-	EXPECT_EQ(launches[0].tries, 1);
-	EXPECT_EQ(launches[1].tries, 3);
-	EXPECT_FALSE(launches[1].result);
-	expect_tries_printed(printed, "nosuch.exe 3");
-	EXPECT_NE(printed.find("Can't recognize 'nosuch.exe"), std::string::npos) << printed;
-	EXPECT_FALSE(launches_gave(launches, {"3", "3"}));
-}
+	const Verdict &v = GetParam();
+	fs::path work = fs::path(ZETNUM_WINE_DIR) / v.name;
+	std::string program = v.command;
+	program = program.substr(0, program.find(' '));
+	// In cmd.exe, zetnum.exe before it, which starts and is not tried
+	// again with it.
+	std::vector<Launch> launches;
+	if (v.in_cmd)
+		launches.push_back({"zetnum.exe 3"});
+	launches.push_back({v.command});
+	const size_t row = launches.size() - 1;
+	if (v.after)
+		launches.push_back({v.after});
+	const int limit = v.seconds ? v.seconds : v.in_cmd ? 60 : 30;
+	Session session = v.in_cmd ? cmd_session(limit) : launcher_session(program, "", limit);
 
-TEST(Retries, ByCreateProcessWAProgramThatIsNotThereIsTriedThreeTimes)
-{
-	std::vector<Launch> launches = {{"nosuch.exe 3"}};
 	std::ostringstream log;
-	run_launches(launches, launcher_session("nosuch.exe", ""), prepare, work_of_this_test(),
-		     log);
+	fs::path list = work.string() + ".retries";
+	fs::remove(list);
+	auto start = std::chrono::steady_clock::now();
+	run_launches(launches, session, prepare, work, log, list);
+	auto took = std::chrono::steady_clock::now() - start;
+	const Launch &launch = launches[row];
 	std::string printed = log.str();
-	EXPECT_EQ(launches[0].tries, 3);
-	EXPECT_FALSE(launches[0].result);
-	expect_tries_printed(printed, "nosuch.exe 3");
-	EXPECT_FALSE(launches_gave(launches, {"3"}));
-}
 
-TEST(Retries, AWrongStatusIsNotTriedAgain)
-{
-	// Both sessions: zetnum.exe 3 ends with 3, not 4.
-	const struct {
-		const char *name;
-		Session session;
-	} sessions[] = {
-	    {"cmd.exe", cmd_session()},
-	    {"launch.exe", launcher_session("zetnum.exe", "")},
-	};
-	for (const auto &s : sessions) {
-		SCOPED_TRACE(s.name);
-		std::vector<Launch> launches = {{"zetnum.exe 3"}};
-		std::ostringstream log;
-		run_launches(launches, s.session, prepare, work_of_this_test() / s.name, log);
-		std::string printed = log.str();
-		EXPECT_EQ(launches[0].tries, 1);
-		EXPECT_EQ(printed, "");
-		ASSERT_TRUE(launches[0].result);
-		EXPECT_EQ(*launches[0].result, "3");
-		EXPECT_FALSE(launches_gave(launches, {"4"}));
+	EXPECT_EQ(launch.tries, v.tries);
+	if (*v.result) {
+		ASSERT_TRUE(launch.result) << printed;
+		EXPECT_EQ(launch.result->rfind(v.result, 0), 0U) << *launch.result;
+	} else {
+		EXPECT_FALSE(launch.result) << *launch.result;
 	}
+	if (v.in_cmd) {
+		EXPECT_EQ(launches.front().tries, 1);
+		EXPECT_EQ(launches.front().result, "3");
+	}
+	if (v.after) {
+		// Not run: it would only hang again.
+		EXPECT_EQ(launches.back().tries, 1);
+		EXPECT_EQ(launches.back().result,
+			  "not run, as \"" + std::string(v.command) + "\" before it did not end");
+	}
+	if (v.tries > 1) {
+		expect_tries_printed(printed, v.command);
+		EXPECT_NE(printed.find(v.printed), std::string::npos) << printed;
+		// The list names the test and the launch, on each try.
+		std::string listed = fs::exists(list) ? read_file(list) : "";
+		std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+		for (int attempt = 1; attempt <= 3; attempt++)
+			EXPECT_NE(listed.find(name + ": wine did not start, on try " +
+					      std::to_string(attempt) + " of 3:\n  " + v.command),
+				  std::string::npos)
+			    << listed;
+	} else {
+		EXPECT_EQ(printed, "");
+		EXPECT_FALSE(fs::exists(list));
+	}
+	std::vector<std::string> expected(launches.size(), "3");
+	expected[row] = "4";
+	auto gave = launches_gave(launches, expected);
+	EXPECT_FALSE(gave);
+	EXPECT_NE(std::string(gave.message()).find(v.message), std::string::npos) << gave.message();
+	EXPECT_LT(took, std::chrono::seconds(limit + slack_seconds));
 }
+
+INSTANTIATE_TEST_SUITE_P(Wine, Retries, ::testing::ValuesIn(verdicts),
+			 [](const ::testing::TestParamInfo<Verdict> &row) {
+				 return std::string(row.param.name);
+			 });
 
 } // namespace

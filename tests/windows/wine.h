@@ -24,10 +24,18 @@ struct Launch {
 	// cmd.exe only: the batch line that records the result, "{}" for the
 	// launch's index; by default its %ERRORLEVEL%.
 	std::string record;
-	std::optional<std::string> result; // none: wine did not start it
+	// None: wine did not start it.  Else its status as recorded, or what
+	// else became of it: "did not end within N s", "wine refused to load
+	// it: ...", that the session stopped while it ran, or that it was not
+	// run, as one before it in the session did not end.
+	std::optional<std::string> result;
 	int tries = 0;
 	std::filesystem::path folder; // where its last try ran
 };
+
+// The tree's list of the retries of a run of the tests, which the
+// windows.prefix test empties and retries.sh prints.
+std::filesystem::path tree_retries();
 
 // One wine session: starts launches[i] for each i in `todo`, in the folder
 // `work`, and sets the result of each that started.  Returns what the
@@ -38,23 +46,32 @@ using Session =
 
 // Runs every launch in sessions, each in a new folder of its own under
 // `work`, which `prepare` fills before the session starts.  A launch that
-// wine did not start is tried again, at most twice, each retry written to
-// `log` with what wine left; one that started is never tried again,
-// whatever it gave.
+// wine did not start is tried again, at most twice; one that started,
+// whose image wine refused, or that the session did not come to as the one
+// before it did not end, is never tried again, whatever it gave.  Each
+// retry is written to `log` with what wine left, and the test's name with
+// the launches tried again to the end of the file `list`.
 void run_launches(std::vector<Launch> &launches, const Session &session,
 		  const std::function<void(const std::filesystem::path &)> &prepare,
-		  const std::filesystem::path &work, std::ostream &log = std::cout);
+		  const std::filesystem::path &work, std::ostream &log = std::cout,
+		  const std::filesystem::path &list = tree_retries());
 
-// A session in cmd.exe: one batch file starts every launch.  A launch did
-// not start when its status is 9009, which no program here returns, and
-// cmd.exe says that it cannot recognize the program.
-Session cmd_session();
+// A session in cmd.exe: one batch file starts every launch, and records
+// before each that cmd.exe came to it.  A launch did not start when its
+// status is 9009, which no program here returns, and cmd.exe says that it
+// cannot recognize the program; wine refused its image when wine also says
+// that it failed to start it.  The session is stopped when it has run for
+// `seconds`: the launch it was running did not end, and those after it
+// were not run.
+Session cmd_session(int seconds = 60);
 
 // A session of launch.exe (launch.cpp): it hands each launch's command line
-// to CreateProcessW with `program` and `err` for standard error, and prints
-// each exit code, or "failed" with the error when CreateProcessW fails, the
-// mark of a launch that did not start.
-Session launcher_session(const std::string &program, const std::string &err);
+// to CreateProcessW with `program` and `err` for standard error, and ends a
+// program that has not ended `seconds` after it started, and runs none
+// after it.  A launch did not
+// start when CreateProcessW failed, unless with an error that says wine
+// refused the image.
+Session launcher_session(const std::string &program, const std::string &err, int seconds = 30);
 
 // Every launch started, and each gave `expected[i]`.
 ::testing::AssertionResult launches_gave(const std::vector<Launch> &launches,

@@ -1,10 +1,16 @@
 #!/bin/sh
 # The one wine prefix of a tree's Windows tests, and every run of wine in it.
 #
-#   wine.sh PREFIX make           make the prefix anew and start its wineserver
-#   wine.sh PREFIX run COMMAND    run `wine COMMAND` (as sh reads it) in it
+#   wine.sh PREFIX make           make the prefix anew and start its wineserver;
+#                                 start the run's list of retries, PREFIX.retries
+#                                 (retries.sh), empty
+#   wine.sh PREFIX run SECONDS COMMAND
+#                                 run `wine COMMAND` (as sh reads it) in it, for
+#                                 at most SECONDS: then it and all it started
+#                                 are stopped, and the status is 124 (137
+#                                 when they had to be killed)
 #   wine.sh PREFIX end            end its wineserver and all that wine started,
-#                                 and remove the prefix (its log stays)
+#                                 and remove the prefix (its logs stay)
 #
 # Debian's wine 8 has no preloader: wine64 is a program at a fixed address,
 # 0x7d000000, and reserves the address ranges of Windows only once it runs.
@@ -47,6 +53,7 @@ make)
 	fi
 	rm -rf "$WINEPREFIX"
 	mkdir -p "$WINEPREFIX"
+	: >"$WINEPREFIX.retries"
 	[ -n "$norandom" ] ||
 		echo "wine.sh: the system keeps address randomization on; wine runs with it"
 	# No mono or gecko: their installers would ask for downloads.
@@ -71,7 +78,9 @@ make)
 	fi
 	;;
 run)
-	eval "$norandom timeout -k 10 300 wine $3"
+	# timeout runs wine in a process group of its own and stops the whole
+	# group, the programs that wine started included.
+	eval "$norandom timeout -k 10 $3 wine $4"
 	;;
 end)
 	stop
@@ -79,7 +88,7 @@ end)
 	rm -rf "$WINEPREFIX"
 	;;
 *)
-	echo "usage: wine.sh PREFIX make | run COMMAND | end" >&2
+	echo "usage: wine.sh PREFIX make | run SECONDS COMMAND | end" >&2
 	exit 2
 	;;
 esac

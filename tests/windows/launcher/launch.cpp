@@ -1,22 +1,28 @@
 // Hands command lines to CreateProcessW exactly as written, with no shell
 // and no quoting in between, and prints each one's exit code.
 //
-// Usage: launch PROGRAM [none | FILE]  <lines
+// Usage: launch SECONDS PROGRAM [none | FILE]  <lines
 //
 // Each UTF-8 line of standard input is one whole command line, the
 // program's name included, for PROGRAM; an empty line or one that is not
 // UTF-8 fails.  Standard error of each run is the launcher's own, no handle
 // at all ("none"), or FILE opened for writing (e.g. Z:\dev\full under
-// wine, a disk that is full).  Prints one line per command line, its exit
-// code or "failed" and the error, then "end"; the status is 0 only when
-// every line ran.
+// wine, a disk that is full).  For each command line it prints "failed" and
+// the error when CreateProcessW fails; or else "started", at once, and
+// then the exit code, or "timeout SECONDS" for a program that has not ended
+// SECONDS after it started, which it then ends, and runs no more lines.
+// Then "end"; the status is 0 only when every line ran and ended in time.
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 namespace
 {
+
+// A time limit that SECONDS * 1000 milliseconds can hold, far from INFINITE.
+constexpr unsigned long max_seconds = 24 * 60 * 60;
 
 HANDLE inheritable(HANDLE handle)
 {
@@ -47,8 +53,11 @@ std::wstring wide(const std::string &utf8)
 	return text;
 }
 
-// Runs one command line; its exit code, or -1 with GetLastError() set.
-long long run(const wchar_t *program, std::wstring line, HANDLE err)
+enum class Outcome { ended, not_started, timed_out };
+
+// Runs one command line, for at most `seconds`, and prints what became of
+// it.
+Outcome run(const wchar_t *program, std::wstring line, HANDLE err, DWORD seconds)
 {
 	STARTUPINFOW startup = {};
 	startup.cb = sizeof startup;
@@ -63,37 +72,50 @@ long long run(const wchar_t *program, std::wstring line, HANDLE err)
 	CloseHandle(startup.hStdInput);
 	CloseHandle(startup.hStdOutput);
 	if (!started) {
-		SetLastError(error);
-		return -1;
+		std::printf("failed %lu\n", error);
+		return Outcome::not_started;
 	}
+	// Said before the wait, so that a launcher stopped during it still
+	// shows a program that started.
+	std::printf("started\n");
+	std::fflush(stdout);
 	DWORD code = 0;
-	WaitForSingleObject(process.hProcess, INFINITE);
-	GetExitCodeProcess(process.hProcess, &code);
+	bool ended = WaitForSingleObject(process.hProcess, seconds * 1000) == WAIT_OBJECT_0;
+	if (ended) {
+		GetExitCodeProcess(process.hProcess, &code);
+		std::printf("%lu\n", code);
+	} else {
+		TerminateProcess(process.hProcess, 1);
+		WaitForSingleObject(process.hProcess, INFINITE);
+		std::printf("timeout %lu\n", seconds);
+	}
 	CloseHandle(process.hProcess);
 	CloseHandle(process.hThread);
-	return code;
+	return ended ? Outcome::ended : Outcome::timed_out;
 }
 
 } // namespace
 
 int wmain(int argc, wchar_t **argv)
 {
-	if (argc < 2 || argc > 3) {
-		std::fprintf(stderr, "usage: launch PROGRAM [none | FILE] <lines\n");
+	wchar_t *rest = nullptr;
+	unsigned long seconds = argc < 3 ? 0 : std::wcstoul(argv[1], &rest, 10);
+	if (argc < 3 || argc > 4 || *rest || seconds == 0 || seconds > max_seconds) {
+		std::fprintf(stderr, "usage: launch SECONDS PROGRAM [none | FILE] <lines\n");
 		return 2;
 	}
 	HANDLE err = inheritable(GetStdHandle(STD_ERROR_HANDLE));
-	if (argc == 3) {
+	if (argc == 4) {
 		CloseHandle(err);
 		err = nullptr;
-		if (std::wstring(argv[2]) != L"none") {
+		if (std::wstring(argv[3]) != L"none") {
 			SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
 			err =
-			    CreateFileW(argv[2], GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+			    CreateFileW(argv[3], GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
 					&inherit, OPEN_EXISTING, 0, nullptr);
 			if (err == INVALID_HANDLE_VALUE) {
 				std::fprintf(stderr, "launch: cannot open %ls: error %lu\n",
-					     argv[2], GetLastError());
+					     argv[3], GetLastError());
 				return 2;
 			}
 		}
@@ -110,14 +132,17 @@ int wmain(int argc, wchar_t **argv)
 			line.pop_back();
 		// An empty line, or one that is not UTF-8, is no command line.
 		std::wstring command_line = wide(line);
-		long long code = command_line.empty() ? -1 : run(argv[1], command_line, err);
-		if (code < 0) {
+		Outcome outcome = Outcome::not_started;
+		if (command_line.empty())
 			std::printf("failed %lu\n", GetLastError());
-			failures++;
-		} else {
-			std::printf("%lld\n", code);
-		}
+		else
+			outcome = run(argv[2], command_line, err, static_cast<DWORD>(seconds));
 		std::fflush(stdout);
+		if (outcome != Outcome::ended)
+			failures++;
+		// What hung once would hang again, each time for the whole limit.
+		if (outcome == Outcome::timed_out)
+			break;
 	}
 	std::printf("end\n");
 	return failures ? 1 : 0;
