@@ -4,10 +4,13 @@
 # package holds its sources from git), with nothing built before it: it
 # builds every program itself and passes all its tests.  With REQUIRE_ALL
 # ON, as from tools/test-all, where every tool is there, no part may be left
-# out.  It prints the workflow's time.
-# Usage: workflow_test.sh SOURCE_TREE REQUIRE_ALL
+# out.  It prints the workflow's time, and the copy's list of wine retries
+# (retries.sh), which it also writes to RETRIES, when given, for the summary
+# at the end of tools/test-all.
+# Usage: workflow_test.sh SOURCE_TREE REQUIRE_ALL [RETRIES]
 set -u
-source=${1:?usage: workflow_test.sh source-tree require-all} require_all=${2:-OFF}
+source=${1:?usage: workflow_test.sh source-tree require-all [retries]} require_all=${2:-OFF}
+retries=${3:-/dev/null}
 copy=$(mktemp -d)
 trap 'rm -rf "$copy"' EXIT
 
@@ -21,7 +24,8 @@ log=$copy/workflow.log
 start=$(date +%s)
 status=0
 (cd "$copy" && cmake --workflow --preset default) >"$log" 2>&1 || status=1
-sh "$copy/tests/windows/retries.sh" "$copy/build/default" "the fresh copy's build/default"
+sh "$copy/tests/windows/retries.sh" "$copy/build/default" "the fresh copy's build/default" |
+	tee "$retries"
 if [ $status -ne 0 ]; then
 	echo "FAIL: cmake --workflow --preset default in a fresh copy:"
 	tail -n 60 "$log"

@@ -80,7 +80,10 @@ TEST(CmdExe, CaseTableAndStreams)
 		const auto &s = streams[i];
 		const Launch &launch = launches[first_stream + i];
 		SCOPED_TRACE(s.command);
-		if (!launch.result)
+		// One that did not run, or did not end, wrote no streams, and
+		// launches_gave named it.
+		if (!launch.result ||
+		    launch.result->find_first_not_of("0123456789") != std::string::npos)
 			continue;
 		ASSERT_TRUE(fs::exists(launch.folder / s.err));
 		EXPECT_EQ(read_file(launch.folder / s.err), s.err_bytes);

@@ -1,7 +1,8 @@
 // What run_launches (wine.h) makes of each end that a launch can have, with
 // real wine sessions, in cmd.exe and by CreateProcessW: a program that is
 // not there did not start and is tried three times; one that started and
-// gave a wrong status, one that started and does not end, and an image that
+// gave a wrong status, one that crashed (its status, past wine's report of
+// it on standard output), one that started and does not end, and an image that
 // wine refuses to load (a truncated zetnum.exe) are each tried once and
 // named as such, the one that hangs within the session's time limit, and
 // the launch after it is not run and not tried again.  The other tests'
@@ -28,6 +29,9 @@
 #ifndef ZETNUM_HANG
 #error "ZETNUM_HANG must name the Windows tree's hang.exe"
 #endif
+#ifndef ZETNUM_CRASH
+#error "ZETNUM_CRASH must name the Windows tree's crash.exe"
+#endif
 #ifndef ZETNUM_WINE_DIR
 #error "ZETNUM_WINE_DIR must name a folder for the sessions"
 #endif
@@ -53,6 +57,7 @@ void prepare(const fs::path &work)
 	fs::copy_file(ZETNUM_EXE, work / "zetnum.exe");
 	fs::copy_file(ZETNUM_LAUNCHER, work / "launch.exe");
 	fs::copy_file(ZETNUM_HANG, work / "hang.exe");
+	fs::copy_file(ZETNUM_CRASH, work / "crash.exe");
 	std::string image = read_file(ZETNUM_EXE);
 	write_file(work / truncated, image.substr(0, image.size() / 2));
 }
@@ -80,6 +85,11 @@ const Verdict verdicts[] = {
      "wine did not start it in 3 tries", "failed 2"},
     {"CmdExeWrongStatus", true, "zetnum.exe 3", 0, 1, nullptr, "3", "gave \"3\", not \"4\"", ""},
     {"LauncherWrongStatus", false, "zetnum.exe 3", 0, 1, nullptr, "3", "gave \"3\", not \"4\"", ""},
+    // An access violation's status, 0xC0000005, as each session shows it.
+    {"CmdExeCrash", true, "crash.exe", 0, 1, nullptr, "-1073741819",
+     "crash.exe: -1073741819, not \"4\"", ""},
+    {"LauncherCrash", false, "crash.exe", 0, 1, nullptr, "3221225477",
+     "gave \"3221225477\", not \"4\"", ""},
     {"CmdExeHang", true, "hang.exe", cmd_seconds, 1, "hang.exe 2",
      "did not end within the session's 10 s", "did not end within the session's 10 s, not \"4\"",
      ""},

@@ -141,6 +141,9 @@ std::string failed_to_start(const std::string &wine_log, const std::string &prog
 	return "";
 }
 
+// The start of each line that launch.exe prints of its own (launch.cpp).
+const std::string launcher_mark = "launch: ";
+
 // The result of a launch that a session did not come to, as the program
 // before it did not end: it would only hang again.
 std::string not_run_after(const std::string &hung)
@@ -291,9 +294,15 @@ Session launcher_session(const std::string &program, const std::string &err, int
 		int status = run_wine(work, limit,
 				      "launch.exe " + std::to_string(seconds) + " " + program +
 					  " " + err + " <lines.txt >results.txt");
-		auto lines = lines_of(work / "results.txt");
 		std::string left = "wine's status " + std::to_string(status) + "\n" +
 				   wine_files(work, {"results.txt"});
+		// launch.exe's own lines, each from its mark on: the programs
+		// it ran, and wine's report of one that crashed, wrote theirs to
+		// the same file, and one may have left a line without its end.
+		std::vector<std::string> lines;
+		for (const auto &line : lines_of(work / "results.txt"))
+			if (auto mark = line.find(launcher_mark); mark != std::string::npos)
+				lines.push_back(line.substr(mark + launcher_mark.size()));
 		// Each launch's lines, in order: "failed ERROR", or "started"
 		// and then its status or "timeout SECONDS", after which
 		// launch.exe runs no more; then "end".  One with none was not

@@ -71,6 +71,32 @@ TEST_P(Kernel, CaseTable)
 	expect_empty(dir / "STDOUT.TXT");
 }
 
+// A status other than the expected one is spelled out in the result line,
+// as DOSBox's test checks on every status; here, where a kernel's shell may
+// take IF ERRORLEVEL's number modulo 256 (MS-DOS does), those at the edges
+// of the status batch file's guards: each of the hundreds, the tens from 60
+// and the units from 6 would name a number past 255 without them.  Each
+// checked against one 128 away from it, above or below.
+TEST_P(Kernel, AnotherStatusIsSpelledOut)
+{
+	const int statuses[] = {0, 9, 10, 99, 100, 159, 160, 199, 200, 205, 206, 249, 250, 255};
+	Batch batch, expected;
+	for (int status : statuses) {
+		const std::string label = std::to_string(status);
+		batch.text +=
+		    check_status("ZETNUM.COM " + label, (status + 128) % 256, label, "RESULT.TXT");
+		expected << label + " got " + label;
+	}
+	// A failing case runs the status batch file's lines too: about six
+	// commands' time (HACKING.md, Figures).
+	Boot run{batch.text, static_cast<int>(6 * std::size(statuses)), {"RESULT.TXT"}, {}, {}};
+
+	fs::path dir = folder("another_status");
+	ASSERT_NO_FATAL_FAILURE(boot(GetParam(), dir, run));
+	ASSERT_TRUE(fs::exists(dir / "RESULT.TXT")) << "no results: " << (dir / "RESULT.TXT");
+	EXPECT_EQ(read_file(dir / "RESULT.TXT"), expected.text);
+}
+
 // Every case again, by LAUNCH.COM, with standard error on AUX and then
 // closed.  The status must not change, nothing may prompt, and nothing goes
 // to standard output instead.  With no serial port AUX is a device whose

@@ -12,6 +12,9 @@
 // then the exit code, or "timeout SECONDS" for a program that has not ended
 // SECONDS after it started, which it then ends, and runs no more lines.
 // Then "end"; the status is 0 only when every line ran and ended in time.
+// Each line of its own begins with "launch: ": the programs it runs write
+// to the same standard output, and so does wine's report of one that
+// crashed, and their lines are not its.
 #include <windows.h>
 
 #include <cstdio>
@@ -23,6 +26,17 @@ namespace
 
 // A time limit that SECONDS * 1000 milliseconds can hold, far from INFINITE.
 constexpr unsigned long max_seconds = 24 * 60 * 60;
+
+// The start of each line of the launcher's own (wine.cpp reads it).
+constexpr char mark[] = "launch: ";
+
+// Prints a line of the launcher's own, at once, so that a launcher stopped
+// after it still shows it.
+void say(const std::string &line)
+{
+	std::printf("%s%s\n", mark, line.c_str());
+	std::fflush(stdout);
+}
 
 HANDLE inheritable(HANDLE handle)
 {
@@ -72,22 +86,21 @@ Outcome run(const wchar_t *program, std::wstring line, HANDLE err, DWORD seconds
 	CloseHandle(startup.hStdInput);
 	CloseHandle(startup.hStdOutput);
 	if (!started) {
-		std::printf("failed %lu\n", error);
+		say("failed " + std::to_string(error));
 		return Outcome::not_started;
 	}
 	// Said before the wait, so that a launcher stopped during it still
 	// shows a program that started.
-	std::printf("started\n");
-	std::fflush(stdout);
+	say("started");
 	DWORD code = 0;
 	bool ended = WaitForSingleObject(process.hProcess, seconds * 1000) == WAIT_OBJECT_0;
 	if (ended) {
 		GetExitCodeProcess(process.hProcess, &code);
-		std::printf("%lu\n", code);
+		say(std::to_string(code));
 	} else {
 		TerminateProcess(process.hProcess, 1);
 		WaitForSingleObject(process.hProcess, INFINITE);
-		std::printf("timeout %lu\n", seconds);
+		say("timeout " + std::to_string(seconds));
 	}
 	CloseHandle(process.hProcess);
 	CloseHandle(process.hThread);
@@ -134,16 +147,15 @@ int wmain(int argc, wchar_t **argv)
 		std::wstring command_line = wide(line);
 		Outcome outcome = Outcome::not_started;
 		if (command_line.empty())
-			std::printf("failed %lu\n", GetLastError());
+			say("failed " + std::to_string(GetLastError()));
 		else
 			outcome = run(argv[2], command_line, err, static_cast<DWORD>(seconds));
-		std::fflush(stdout);
 		if (outcome != Outcome::ended)
 			failures++;
 		// What hung once would hang again, each time for the whole limit.
 		if (outcome == Outcome::timed_out)
 			break;
 	}
-	std::printf("end\n");
+	say("end");
 	return failures ? 1 : 0;
 }
