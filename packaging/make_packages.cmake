@@ -107,7 +107,7 @@ file(MAKE_DIRECTORY ${ready})
 # alone.)
 set(sources ${CMAKE_CURRENT_LIST_DIR}/sources.cmake)
 run(${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DIDENTITY=${STAGE}/identity -DREQUIRE_CLEAN=${REQUIRE_CLEAN}
-	-DREBUILD=${REBUILD} -DSTAGE=${STAGE}/identity.files -P ${sources})
+	-DREQUIRE_EXPORT=${REQUIRE_CLEAN} -DREBUILD=${REBUILD} -DSTAGE=${STAGE}/identity.files -P ${sources})
 file(STRINGS ${STAGE}/identity identity)
 string(APPEND identity ", time ${EPOCH}, version ${VERSION}")
 
@@ -158,6 +158,17 @@ endif()
 if("deb_arm64" IN_LIST packages)
 	get_filename_component(name ${DEB_ARM64} NAME)
 	file(COPY_FILE ${DEB_ARM64} ${ready}/${name})
+endif()
+
+# The release packages pass the checks of their form that the tests of a
+# tree run on its packages (zip form, control fields, lintian, no links)
+# before any is put in OUT or into SHA256SUMS.
+if(RELEASE)
+	execute_process(COMMAND sh ${SOURCE}/tests/packages/check_form.sh ${ready} ${VERSION}
+		RESULT_VARIABLE failed)
+	if(failed)
+		message(FATAL_ERROR " The release packages fail the checks above: none is put in ${OUT}")
+	endif()
 endif()
 
 # Into place, now that every package is made: a rename each, within one

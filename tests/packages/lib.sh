@@ -72,6 +72,44 @@ EOF
 		fail "$(basename "$form_zip"): zipinfo -v told of $form_entries entries, not those of unzip -Z1"
 }
 
+# deb_form DEB VERSION: the Debian package as CPack makes it here.  Its
+# control fields, and no others: no Depends, Pre-Depends, Recommends and the
+# like, for the program needs no other package (check_debian.sh: it loads
+# nothing).  Its files, each a plain file: no link, which would point out of
+# the package (cmake --install's CMAKE_INSTALL_MODE makes such).  lintian,
+# its temporary files in $work, its line about running as root left out.
+deb_form() {
+	form_deb=$1 form_version=$2
+	control() { dpkg-deb -f "$form_deb" "$1"; }
+	[ "$(control Package)" = zetnum ] || fail "Package: $(control Package)"
+	[ "$(control Version)" = "$form_version" ] ||
+		fail "Version: $(control Version), build $form_version"
+	[ "$(control Section)" = utils ] || fail "Section: $(control Section)"
+	control Maintainer | grep -q -E '^[^<]+ <[^@ ]+@[^> ]+>$' ||
+		fail "Maintainer: $(control Maintainer)"
+	[ -n "$(control Description)" ] || fail "no Description"
+	[ "$(control Priority)" = optional ] || fail "Priority: $(control Priority)"
+	form_fields=$(dpkg-deb -f "$form_deb" | sed -n 's/^\([^ :][^:]*\):.*/\1/p' | LC_ALL=C sort | tr '\n' ' ')
+	[ "$form_fields" = "Architecture Description Installed-Size Maintainer Package Priority Section Version " ] ||
+		fail "$(basename "$form_deb"): control fields: $form_fields
+$(dpkg-deb -f "$form_deb")"
+
+	form_files=$(dpkg-deb -c "$form_deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)
+	[ "$form_files" = "./usr/bin/zetnum
+./usr/share/doc/zetnum/changelog.gz
+./usr/share/doc/zetnum/copyright
+./usr/share/lintian/overrides/zetnum
+./usr/share/man/man1/zetnum.1.gz" ] || fail "$(basename "$form_deb"): contents:
+$form_files"
+	form_links=$(dpkg-deb -c "$form_deb" | awk '$1 !~ /^[-d]/')
+	[ -z "$form_links" ] || fail "$(basename "$form_deb"): not plain files:
+$form_links"
+
+	mkdir -p "$work/lintian"
+	TMPDIR=$work/lintian lintian --fail-on error,warning "$form_deb" >"$work/lintian.log" 2>&1 ||
+		fail "lintian: $(grep -v -F 'running with root privileges' "$work/lintian.log")"
+}
+
 # A package's text is about its own program: it names $2 and none of the
 # programs and places after it, and no line marker of the text it is made
 # from is left in it.
