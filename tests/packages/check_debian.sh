@@ -1,5 +1,5 @@
 #!/bin/sh
-# The Debian package: its form (lib.sh's deb_form: control fields, contents,
+# The Debian package: its form (lib.sh's deb_form: control fields, contents;
 # lintian), the command unpacked from it against the black-box tests, which run in the
 # given emulator for a package of another processor.
 # Usage: check_debian.sh zetnum_VERSION_ARCH.deb VERSION ZETNUM blackbox_tests [emulator...]
@@ -10,6 +10,7 @@ shift 4
 . "$(dirname "$0")/lib.sh"
 package "$deb"
 deb_form "$deb" "$version"
+lintian_form "$deb"
 
 dpkg-deb -x "$deb" "$work" || fail "dpkg-deb -x"
 cmp "$built" "$work/usr/bin/zetnum" || fail "usr/bin/zetnum is not the tested build $built"

@@ -4,7 +4,7 @@
 # tests of a tree check the tree's packages: the zips as packaging/zip.cmake
 # makes them (lib.sh's zip_form: Deflate at its best, no extra fields,
 # made on MS-DOS for FreeDOS), SOURCES.ZIP in the FreeDOS one too; each .deb
-# (lib.sh's deb_form: control fields, plain files, lintian); and no other
+# (lib.sh's deb_form: control fields, plain files; lintian); and no other
 # file.
 # Usage: check_form.sh FOLDER VERSION
 set -u
@@ -12,6 +12,7 @@ folder=$1 version=$2
 . "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+set --
 for file in "$folder"/*; do
 	case $(basename "$file") in
 	ZETNUM.ZIP | *-freedos.zip)
@@ -20,8 +21,12 @@ for file in "$folder"/*; do
 			zip_form "$work/SOURCES.ZIP" Unix || fail "$(basename "$file"): no SOURCES.ZIP"
 		;;
 	*-win64.zip) zip_form "$file" Unix ;;
-	*.deb) deb_form "$file" "$version" ;;
+	*.deb)
+		deb_form "$file" "$version"
+		set -- "$@" "$file"
+		;;
 	*) fail "$(basename "$file") is no package" ;;
 	esac
 done
+[ $# -eq 0 ] || lintian_form "$@"
 finish "release packages' form check"

@@ -76,8 +76,7 @@ EOF
 # control fields, and no others: no Depends, Pre-Depends, Recommends and the
 # like, for the program needs no other package (check_debian.sh: it loads
 # nothing).  Its files, each a plain file: no link, which would point out of
-# the package (cmake --install's CMAKE_INSTALL_MODE makes such).  lintian,
-# its temporary files in $work, its line about running as root left out.
+# the package (cmake --install's CMAKE_INSTALL_MODE makes such).
 deb_form() {
 	form_deb=$1 form_version=$2
 	control() { dpkg-deb -f "$form_deb" "$1"; }
@@ -104,9 +103,14 @@ $form_files"
 	form_links=$(dpkg-deb -c "$form_deb" | awk '$1 !~ /^[-d]/')
 	[ -z "$form_links" ] || fail "$(basename "$form_deb"): not plain files:
 $form_links"
+}
 
+# lintian_form DEB...: lintian passes them, in one run (its start is most of
+# its time); its temporary files in $work, and its line about running as
+# root left out of what a failure shows.
+lintian_form() {
 	mkdir -p "$work/lintian"
-	TMPDIR=$work/lintian lintian --fail-on error,warning "$form_deb" >"$work/lintian.log" 2>&1 ||
+	TMPDIR=$work/lintian lintian --fail-on error,warning "$@" >"$work/lintian.log" 2>&1 ||
 		fail "lintian: $(grep -v -F 'running with root privileges' "$work/lintian.log")"
 }
 
