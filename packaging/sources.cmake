@@ -102,23 +102,6 @@ endif()
 
 git(commit rev-parse --verify HEAD^{commit})
 git(commit_tree rev-parse --verify HEAD^{tree})
-# REQUIRE_EXPORT (the release tree's package targets): the sources are the
-# export that tools/package made of this commit from git's objects and
-# checked, file by file, against its tree; never a work tree, whose git
-# settings (filters, attributes, replace refs) could hide files that are
-# not the commit's.
-if(REQUIRE_EXPORT)
-	git(git_dir rev-parse --absolute-git-dir)
-	set(stated "")
-	if(EXISTS ${git_dir}/zetnum-export)
-		file(STRINGS ${git_dir}/zetnum-export stated LIMIT_COUNT 1)
-	endif()
-	if(NOT stated STREQUAL "${commit} ${commit_tree}")
-		message(FATAL_ERROR " The release packages are made by tools/package alone, from the "
-			"commit's files that it exports from git's objects and checks: run tools/package. "
-			"${SOURCE} is not its export of commit ${commit}")
-	endif()
-endif()
 git(changed status --porcelain --untracked-files=no)
 # The builds read files by name from the source tree (a header found in
 # src/ first), so an untracked file there can reach a package as surely as
@@ -143,6 +126,23 @@ if(REQUIRE_CLEAN AND DEFINED OWN_FLAGS)
 		list(JOIN own ", " own)
 		message(FATAL_ERROR " The release packages are built with the release's flags alone: "
 			"${own}. Unset them, and configure a new tree")
+	endif()
+endif()
+# REQUIRE_EXPORT (the release tree's package targets): the sources are the
+# export that tools/package made of this commit from git's objects and
+# checked, file by file, against its tree; never a work tree, whose git
+# settings (filters, attributes, replace refs) could hide files that are
+# not the commit's.
+if(REQUIRE_EXPORT)
+	git(git_dir rev-parse --absolute-git-dir)
+	set(stated "")
+	if(EXISTS ${git_dir}/zetnum-export)
+		file(STRINGS ${git_dir}/zetnum-export stated LIMIT_COUNT 1)
+	endif()
+	if(NOT stated STREQUAL "${commit} ${commit_tree}")
+		message(FATAL_ERROR " The release packages are made by tools/package alone, from the "
+			"commit's files that it exports from git's objects and checks: run tools/package. "
+			"${SOURCE} is not its export of commit ${commit}")
 	endif()
 endif()
 if(REQUIRE_CLEAN)

@@ -1,18 +1,24 @@
 #!/bin/sh
-# The release tree refuses to package files that differ from the commit, a
-# tracked file changed or an untracked one (a header that the build would
-# find before the system's), also when git is told to overlook it, says
-# which, and leaves no package behind, for all packages and for each made
-# alone: in a repository of its own, made of a copy of the source tree,
-# with one such file after.  The reproducibility test, which would build
-# the commit and not those files, refuses them too, and so does CPack's own
-# package target.  Sources that are no checkout are refused, with the
-# commands that make them one.  Each refusal comes before the cross builds.
-# And only the release tree makes packages of the release's version: a
-# version handed to any other tree without the mark of one that is no
-# release is refused, and the release tree refuses any other; and its
-# package targets refuse compiler or linker flags of a user's own, though
-# it configures with them.
+# The release packages are the commit's, whatever the checkout they are
+# made in, and only tools/package makes them.  In a repository of its own,
+# made of a copy of the source tree at a path with a space in it:
+#   - tools/package refuses, naming it and before anything is built, each
+#     variable of the environment that would change the packages (a table);
+#   - the release tree configured in the work tree, with flags of a user's
+#     own in its cache, refuses to make any package or to cross-build, and
+#     says that tools/package makes them; CPack's own target refuses too;
+#   - a table of ways in which the work tree, git's settings for it, the
+#     trees in build/release and the environment differ from a clean
+#     clone's, all at once, most of them unseen by git status: the packages
+#     that tools/package makes there are, byte for byte, those it makes in a
+#     clean clone (both made at once), and its warning names each file
+#     that differs from the commit.
+# Sources that are no checkout are refused, with the commands that make
+# them one.  And only the release tree makes packages of the release's
+# version: a version handed to any other tree without the mark of one that
+# is no release is refused, and the release tree refuses any other; and
+# its package targets refuse compiler or linker flags of a user's own,
+# though it configures with them.
 # Usage: check_release.sh SOURCE_TREE VERSION
 set -u
 source=$1 version=$2
@@ -22,72 +28,76 @@ unset CXXFLAGS ASMFLAGS LDFLAGS
 . "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-repo=$work/repo plain=$work/plain log=$work/log
+repo="$work/a repo" clean=$work/clean plain=$work/plain log=$work/log
+mkdir "$work/home"
+# tools/package as from a shell that sets nothing else.
+tools_package() { env -i PATH="$PATH" HOME="$work/home" "$@" sh tools/package; }
 
 for copy in "$repo" "$plain"; do
 	mkdir "$copy" && tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf - ||
 		{ echo "FAIL: a copy of $source"; exit 1; }
 done
 git -C "$repo" init -q && git -C "$repo" add -A &&
-	git -C "$repo" -c user.name=test -c user.email=test@example.org commit -q -m copy ||
-	{ echo "FAIL: a repository of $source"; exit 1; }
-tree=$repo/build/release
-(cd "$repo" && cmake --preset release) >"$log" 2>&1 || fail "the release tree: $(tail -n 20 "$log")"
+	git -C "$repo" -c user.name=test -c user.email=test@example.org commit -q -m copy &&
+	git clone -q "$repo" "$clean" || { echo "FAIL: a repository of $source"; exit 1; }
+# A clean clone's packages, made while the rest runs: the reference.
+(cd "$clean" && tools_package) >"$work/clean.log" 2>&1 &
+reference=$!
 
-# A row a file that differs from the commit: its name, and the command that
-# makes it so, in the repository: a change; an untracked header, also one
-# that only this checkout's excludes ignore, or a .gitignore not committed;
-# a change to a file that git is told not to look at (assume-unchanged,
-# skip-worktree).
-refused() {
-	grep -q 'files differ from the commit' "$log" && grep -q -F " $file" "$log" ||
-		fail "$1's refusal does not name $file:
-$(tail -n 20 "$log")"
-}
-while IFS='|' read -r file make; do
-	(cd "$repo" && eval "$make") || fail "making $file differ"
-	if cmake --build "$tree" --target packages >"$log" 2>&1; then
-		fail "the release tree packaged $file"
+# The environment: a row a variable and its value.
+while IFS='|' read -r variable value; do
+	if (cd "$repo" && tools_package "$variable=$value") >"$log" 2>&1; then
+		fail "tools/package made packages with $variable=$value"
+	elif ! grep -q -x -F "    $variable=$value" "$log"; then
+		fail "the refusal of $variable=$value does not name it: $(tail -n 20 "$log")"
 	fi
-	refused packages
-	# Nor does any package get made alone, nor, in this tree, any program
-	# cross-built: those are for the packages.
-	for target in package_freedos package_deb package_windows package_deb_arm64 \
-		zetnum_windows zetnum_aarch64; do
-		if cmake --build "$tree" --target $target >"$log" 2>&1; then
-			fail "the release tree's $target built with $file"
-		fi
-		refused $target
-	done
-	if sh "$source/tests/release/reproducible_test.sh" "$repo" >"$log" 2>&1; then
-		fail "the reproducibility test passed with $file"
-	fi
-	refused reproducible_test.sh
-	grep -q 'packages made' "$log" && fail "the reproducibility test made packages with $file"
-	[ -z "$(ls -A "$tree/packages" 2>/dev/null)" ] || fail "with $file, a package was left behind:
-$(ls -A "$tree/packages")"
-	[ -z "$(find "$tree" -name '*.deb' -o -name 'zetnum.exe')" ] ||
-		fail "with $file, cross-built or packaged before the refusal: $(find "$tree" -name '*.deb' -o -name 'zetnum.exe')"
-	# A new index, without the marks of files not looked at.
-	: >"$repo/.git/info/exclude" && rm "$repo/.git/index" && git -C "$repo" reset -q --hard &&
-		git -C "$repo" clean -q -f -d -x -e /build/ || fail "cleaning the repository"
-	# Ignored ones too (the row's own .gitignore): the next row starts clean.
-	cmake -DSOURCE="$repo" -DREQUIRE_CLEAN=ON -P "$source/packaging/sources.cmake" >"$log" 2>&1 ||
-		fail "after $file, the repository still differs from its commit: $(cat "$log")"
+	[ ! -e "$repo/build" ] || fail "with $variable=$value, tools/package made $repo/build before it refused"
 done <<'ROWS'
-src/zetnum.cpp|echo '// changed' >>src/zetnum.cpp
-src/io.h|printf '#include_next <io.h>\nstatic const char marker[] = "not the commit";\n' >src/io.h
-src/io.h|echo io.h >>.git/info/exclude && echo '#include_next <io.h>' >src/io.h
-src/io.h|printf 'io.h\n.gitignore\n' >src/.gitignore && echo '#include_next <io.h>' >src/io.h
-src/zetnum.cpp|git update-index --assume-unchanged src/zetnum.cpp && echo '// changed' >>src/zetnum.cpp
-src/usage.h|git update-index --skip-worktree src/usage.h && echo '// changed' >>src/usage.h
+CXX|clang++
+CC|clang
+ASM|clang
+CXXFLAGS|-O0
+CPPFLAGS|-DNDEBUG=0
+ASMFLAGS|-g
+LDFLAGS|-s
+CMAKE_CXX_COMPILER_LAUNCHER|ccache
+CMAKE_TOOLCHAIN_FILE|/dev/null
+CMAKE_INSTALL_MODE|ABS_SYMLINK
+CMAKE_GENERATOR|Ninja
+CPACK_GENERATOR|TGZ
+ZIPOPT|-Z bzip2
+ZIP|-0
+GZIP|-1
+DESTDIR|/tmp
 ROWS
+
+# The work tree's release tree, with flags of a user's own in its cache
+# (rows of the table below too), packages nothing and cross-builds nothing.
+tree=$repo/build/release
+(cd "$repo" && cmake --preset release -DCMAKE_ASM_FLAGS_RELEASE=-g \
+	-DCMAKE_EXE_LINKER_FLAGS_RELEASE=-Wl,--build-id=sha1 -DCMAKE_CXX_FLAGS_RELEASE_INIT=-O0) \
+	>"$log" 2>&1 || fail "the release tree: $(tail -n 20 "$log")"
+for target in packages package_freedos package_deb package_windows package_deb_arm64 \
+	zetnum_windows zetnum_aarch64; do
+	if cmake --build "$tree" --target $target >"$log" 2>&1; then
+		fail "the work tree's release tree built $target"
+	elif ! logged 'The release packages are made by tools/package alone'; then
+		fail "the work tree's release tree's $target: $(tail -n 20 "$log")"
+	fi
+done
+[ -z "$(find "$tree" -name '*.deb' -o -name 'zetnum.exe')" ] ||
+	fail "the work tree's release tree cross-built or packaged: $(find "$tree" -name '*.deb' -o -name 'zetnum.exe')"
 if cmake --build "$tree" --target package >"$log" 2>&1; then
 	fail "the release tree's CPack package target made a package"
 fi
 grep -q 'no CPack package target: build the packages target' "$log" ||
 	fail "CPack's package target: $(tail -n 20 "$log")"
 
+# The configurations of the release tree and of others, as a table each;
+# its failures are its status, what it says in $work/tables.log.
+tables() {
+failures=0 log=$work/tables.work.log
+exec >"$work/tables.log" 2>&1
 # Flags of a user's own: a row the words that the release tree is
 # configured with, cache variables (-D) or the environment, those of the
 # environment its packages target is built in, and what the refusal says.
@@ -125,17 +135,6 @@ LDFLAGS=-s||CMAKE_EXE_LINKER_FLAGS is '-s'
 |ASMFLAGS=-g|ASMFLAGS is '-g' in the environment
 ROWS
 
-# Sources that are no checkout, such as an unpacked SOURCES.ZIP.
-if (cd "$plain" && cmake --preset release && cmake --build --preset release --target packages) \
-	>"$log" 2>&1; then
-	fail "the release tree packaged sources that are no checkout"
-fi
-logged 'is not a git checkout' && grep -q -F '    git init -q && git add -A && git ' "$log" &&
-	grep -q -F '    tools/package ../COMMIT.TXT' "$log" ||
-	fail "the refusal of sources that are no checkout: $(tail -n 20 "$log")"
-[ -z "$(find "$plain/build/release" -name '*.deb' -o -name 'zetnum.exe')" ] ||
-	fail "sources that are no checkout cross-built before the refusal"
-
 # The version a tree's packages get, as CPack has it, or the refusal: a row
 # the cache variables of a tree of its own (with no cross-built part), and
 # that version or what the refusal says.
@@ -168,5 +167,86 @@ done <<ROWS
 -DZETNUM_REQUIRE_CLEAN=ON -DCMAKE_BUILD_TYPE=Release -DZETNUM_PACKAGE_VERSION=$version~dev|refused: ZETNUM_PACKAGE_VERSION is $version~dev, but the release tree
 -DZETNUM_REQUIRE_CLEAN=ON -DCMAKE_BUILD_TYPE=Debug|refused: ZETNUM_REQUIRE_CLEAN makes the release packages
 ROWS
+exit $failures
+}
+
+# How the checkout differs from a clean clone: a row what, the file that
+# tools/package's warning names (- for none), and the shell commands that
+# make it so in the repository, run in turn.  git status sees none of the
+# rows before its own.
+rows=
+printf 'int marker = 1;\n' >"$work/marker.h"
+while IFS='|' read -r what named make; do
+	if [ "$what" = "git status sees" ]; then
+		[ -z "$(git -C "$repo" status --porcelain)" ] ||
+			fail "git status sees the rows above: $(git -C "$repo" status --porcelain)"
+		continue
+	fi
+	(cd "$repo" && eval "$make") || fail "$what: $make"
+	rows="$rows$what|$named
+"
+done <<ROWS
+a clean filter of .git/info/attributes hides a change|src/usage.h|echo 'src/usage.h filter=hide' >>.git/info/attributes && git config filter.hide.clean 'git show HEAD:src/usage.h' && sed -i s/127/126/ src/usage.h
+core.checkStat=minimal, core.trustctime=false and a change of the same size, its time put back|LICENSE|git config core.checkStat minimal && git config core.trustctime false && touch -d 2001-01-01 LICENSE && git update-index --refresh >/dev/null && sed -i '1s/^./X/' LICENSE && touch -d 2001-01-01 LICENSE
+a smudge filter of .git/info/attributes|-|echo 'README.md filter=mark' >>.git/info/attributes && git config filter.mark.smudge 'sed s/ZETNUM/ZETNUN/'
+export-ignore in .git/info/attributes|-|echo 'src/zetnum.h export-ignore' >>.git/info/attributes
+git replace of a blob|-|git replace \$(git rev-parse HEAD:src/parse_decimal.cpp) \$(echo '// replaced' | git hash-object -w --stdin)
+git status sees||
+a tracked file changed|src/zetnum.cpp|echo '// changed' >>src/zetnum.cpp
+an untracked header found before the system's|src/io.h|printf '#include_next <io.h>\\nstatic const char marker[] = "not the commit";\\n' >src/io.h
+an assume-unchanged file changed|platform/windows/main.cpp|git update-index --assume-unchanged platform/windows/main.cpp && echo '// changed' >>platform/windows/main.cpp
+a skip-worktree file changed|platform/linux/main.cpp|git update-index --skip-worktree platform/linux/main.cpp && echo '// changed' >>platform/linux/main.cpp
+CMAKE_ASM_FLAGS_RELEASE, CMAKE_EXE_LINKER_FLAGS_RELEASE and CMAKE_CXX_FLAGS_RELEASE_INIT in build/release's cache (above)|-|:
+a cache seeded in build/release/windows|-|mkdir -p build/release/windows && echo 'CMAKE_CXX_FLAGS:STRING=-include $work/marker.h' >build/release/windows/CMakeCache.txt
+a cache seeded in build/release/aarch64|-|mkdir -p build/release/aarch64 && echo 'CMAKE_CXX_FLAGS:STRING=-include $work/marker.h' >build/release/aarch64/CMakeCache.txt
+git settings in the environment (GIT_CONFIG_PARAMETERS, below)|-|:
+ROWS
+# The tables of configurations below run while the repository's packages
+# are made.
+tables &
+configurations=$!
+(cd "$repo" && tools_package "GIT_CONFIG_PARAMETERS='core.autocrlf'='true' 'core.bigfilethreshold'='1'") \
+	>"$work/repo.log" 2>&1 || fail "tools/package in the repository: $(tail -n 20 "$work/repo.log")"
+wait $reference || fail "tools/package in a clean clone: $(tail -n 20 "$work/clean.log")"
+grep -i -w -E 'warning|error|fail(ed)?' "$work/clean.log" &&
+	fail "tools/package in a clean clone made its packages with the lines above"
+made=$(ls -A "$clean/build/release/packages")
+[ "$(ls -A "$repo/build/release/packages")" = "$made" ] && [ -n "$made" ] ||
+	fail "packages in a clean clone: $made; in the repository: $(ls -A "$repo/build/release/packages")"
+same=yes
+for name in $made; do
+	cmp -s "$clean/build/release/packages/$name" "$repo/build/release/packages/$name" || {
+		fail "$name is not that of a clean clone"
+		same=no
+	}
+done
+log=$work/repo.log
+while IFS='|' read -r what named; do
+	[ -n "$what" ] || continue
+	result="the same packages as a clean clone's: $same"
+	if [ "$named" != - ]; then
+		if logged "differ from commit" && grep -q -E "^    [a-z ]+: $named\$" "$log"; then
+			result="$result; the warning names $named"
+		else
+			fail "$what: the warning does not name $named: $(cat "$log")"
+		fi
+	fi
+	echo "$what: $result"
+done <<EOF
+$rows
+EOF
+log=$work/log
+
+# Sources that are no checkout, such as an unpacked SOURCES.ZIP.
+if (cd "$plain" && tools_package) >"$log" 2>&1; then
+	fail "tools/package packaged sources that are no checkout"
+fi
+logged 'is not a git checkout' && grep -q -F '    git init -q && git add -A && git ' "$log" &&
+	grep -q -F '    tools/package ../COMMIT.TXT' "$log" ||
+	fail "the refusal of sources that are no checkout: $(tail -n 20 "$log")"
+[ ! -e "$plain/build" ] || fail "sources that are no checkout were built before the refusal"
+
+wait $configurations || failures=$((failures + $?))
+cat "$work/tables.log"
 
 finish "Release tree check"
