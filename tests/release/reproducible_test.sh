@@ -5,7 +5,10 @@
 # second, the commands for a clone that the FreeDOS package's COMMIT.TXT
 # gives, as they are, with that COMMIT.TXT beside the clone: its files dated
 # otherwise, and made in another time zone, umask, locale, number of
-# parallel jobs, with other git settings and, as root, by another user.
+# parallel jobs, with other git settings and, as root, by another user, in
+# an environment cleared of all but those and PATH (the first is made in
+# this test's own), so that a fault of the environment that both shared
+# could not pass.
 # Every file of the two packages folders, and every file in the packages,
 # must be the same.  So must the packages made again from the
 # FreeDOS package's SOURCES.ZIP alone, by the commands its COMMIT.TXT gives,
@@ -57,15 +60,23 @@ if [ "$(id -u)" -eq 0 ]; then
 	other_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
 fi
 
-# make_packages CLONE UMASK VARIABLE=VALUE... [COMMAND...]: the shell
-# commands $route (tools/package, unless set) in CLONE, in an environment
-# of its own (no SOURCE_DATE_EPOCH, nor the compiler or linker flags that
-# the release tree refuses), run by COMMAND; the seconds they took in $took.
+# make_packages CLONE UMASK [-i] VARIABLE=VALUE... [COMMAND...]: the shell
+# commands $route (tools/package, unless set) in CLONE, in this test's
+# environment but for SOURCE_DATE_EPOCH, or with -i in one that holds
+# PATH and the variables given alone, run by COMMAND; the seconds they took
+# in $took.
 make_packages() {
 	clone=$1 mask=$2
 	shift 2
+	cleared=
+	if [ "$1" = -i ]; then
+		cleared="-i PATH=$PATH"
+		shift
+	fi
 	start=$(date +%s)
-	if ! (cd "$clone" && umask "$mask" && env -u SOURCE_DATE_EPOCH -u CXXFLAGS -u ASMFLAGS -u LDFLAGS "$@" sh -e -c "${route:-tools/package}") \
+	# $cleared is words.
+	# shellcheck disable=SC2086
+	if ! (cd "$clone" && umask "$mask" && env -u SOURCE_DATE_EPOCH $cleared "$@" sh -e -c "${route:-tools/package}") \
 		>"$log" 2>&1; then
 		echo "FAIL: ${route:-tools/package} in $clone: $(tail -n 30 "$log")"
 		exit 1
@@ -89,9 +100,9 @@ route=$(tr -d '\r' <"$(dirname "$second")/COMMIT.TXT" | sed -n '/in a clone of t
 # A POSIX time zone needs no tzdata: 14 hours east of UTC.  A user's git
 # settings that change what git archive writes.
 printf '[core]\n\tautocrlf = true\n\tbigFileThreshold = 1\n' >"$work/gitconfig"
-make_packages "$second" 002 TZ=ZZZ-14 LC_ALL=C.UTF-8 LANGUAGE=fr CMAKE_BUILD_PARALLEL_LEVEL=8 \
+make_packages "$second" 002 -i TZ=ZZZ-14 LC_ALL=C.UTF-8 LANGUAGE=fr CMAKE_BUILD_PARALLEL_LEVEL=8 \
 	GIT_CONFIG_GLOBAL="$work/gitconfig" HOME="$work/home" $other_user
-echo "second packages made in ${took}s${other_user:+ by nobody}, by COMMIT.TXT's commands for a clone"
+echo "second packages made in ${took}s${other_user:+ by nobody}, by COMMIT.TXT's commands for a clone, in a cleared environment"
 route=
 
 # unpack FILE FOLDER: the files in a package, and in the zips in it.
