@@ -5,7 +5,8 @@
 #     "<!-- usage text -->";
 #   - each document that the build made from a template (FILE, made from
 #     TEMPLATE): it holds the text as indented lines;
-#   - no other file of the source tree holds a line of it.
+#   - no other file of the source tree holds a line of it, nor README.md a
+#     second copy, in any case or set in roff.
 # Usage: usage_test.sh SOURCE_TREE BUILD_TREE [FILE=TEMPLATE...]
 set -u
 source=${1:?usage: usage_test.sh source-tree build-tree [file=template...]}
@@ -53,9 +54,28 @@ done
 
 # No other copy: the files of the source tree that git would take (or, with
 # no git, all but .git and build/), apart from the build trees in it, each a
-# folder with a CMakeCache.txt.  The list of copies goes into this tree.
+# folder with a CMakeCache.txt; nor a second one in README.md, past the
+# lines of its copy.  A line is found in any case, and with roff's markup
+# taken out (font escapes such as \fB, requests such as .B, \- for -), as
+# a manual page would hold it.  The list of copies goes into this tree.
 cd "$source" || exit 1
 copies=$build/usage-copies.txt
+# The lines of a file, as "<file>:<line>:<text>", in lower case and with
+# roff's markup taken out; README.md's copy of the text left out.
+plain() {
+	awk -v name="$1" -v from="${at:-0}" -v to="$((${at:-0} + 1))" '
+		name == "README.md" && FNR >= from && FNR <= to { next }
+		{
+			text = tolower($0)
+			gsub(/\\f(\[[^]]*\]|\(..|.)/, "", text)
+			gsub(/\\-/, "-", text)
+			sub(/^\.[a-z]+ +/, "", text)
+			gsub(/"/, "", text)
+			print name ":" FNR ":" text
+		}' "$1"
+}
+lower1=$(printf '%s\n' "$line1" | tr '[:upper:]' '[:lower:]')
+lower2=$(printf '%s\n' "$line2" | tr '[:upper:]' '[:lower:]')
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 	git ls-files -c -o --exclude-standard
 else
@@ -64,17 +84,22 @@ fi | awk '{ files[NR] = $0 }
 	/\/CMakeCache\.txt$/ { sub(/CMakeCache\.txt$/, ""); trees[++n] = $0 }
 	END {
 		for (i = 1; i <= NR; i++) {
-			keep = files[i] != "src/usage.h" && files[i] != "README.md"
+			keep = files[i] != "src/usage.h"
 			for (j = 1; j <= n && keep; j++)
 				keep = index(files[i], trees[j]) != 1
 			if (keep)
 				print files[i]
 		}
-	}' | tr '\n' '\0' | xargs -0 -r grep -I -n -s -F -e "$line1" -e "$line2" -- >"$copies"
+	}' | while IFS= read -r file; do
+	# Text files only, as grep -I tells them.
+	if [ -f "$file" ] && grep -I -q -s '' -- "$file"; then
+		plain "$file" | grep -F -e "$lower1" -e "$lower2"
+	fi
+done >"$copies"
 [ -s "$copies" ] &&
-	fail "a line of the usage text outside src/usage.h and README.md, where the tests
+	fail "a line of the usage text outside src/usage.h and README.md's copy, where the tests
 and the packages' ZETNUM.TXT would take it from src/usage.h (CONTRIBUTING.md, \"Where to
-change what\"):
+change what\"), in lower case and without roff's markup:
 $(cat "$copies")"
 
 [ $failures -eq 0 ] && echo "usage text test passed"

@@ -153,6 +153,8 @@ void read_head(int line, const std::string &head, Case &c)
 			fail(line, "platforms '" + c.platforms + "': place " +
 				       std::to_string(i + 1) + " is '" + "pdw"[i] +
 				       "' or '-', not '" + c.platforms[i] + "'");
+	if (c.platforms == "---")
+		fail(line, "platforms '---': no tier runs the case");
 }
 
 } // namespace

@@ -93,6 +93,7 @@ TEST(CaseTable, RefusesMalformedLines)
 	    {"42 - pxw : 42", "platforms 'pxw': place 2 is 'd' or '-', not 'x'"},
 	    {"42 - dpw : 42", "platforms 'dpw': place 1 is 'p' or '-', not 'd'"},
 	    {"42 - pdW : 42", "platforms 'pdW': place 3 is 'w' or '-', not 'W'"},
+	    {"42 - --- : 42", "platforms '---': no tier runs the case"},
 	    // The words.
 	    {"42 - pdw : \"42", "unterminated quote"},
 	    {"42 - pdw : \"4\\q\"", "unknown escape"},
