@@ -2,10 +2,11 @@
 // real wine sessions, in cmd.exe and by CreateProcessW: a program that is
 // not there did not start and is tried three times; one that started and
 // gave a wrong status, one that crashed (its status, past wine's report of
-// it on standard output), one that started and does not end, and an image that
-// wine refuses to load (a truncated zetnum.exe) are each tried once and
-// named as such, the one that hangs within the session's time limit, and
-// the launch after it is not run and not tried again.  The other tests'
+// it on standard output, named as the NTSTATUS it is), one that started and
+// does not end, an image that wine refuses to load (a truncated zetnum.exe),
+// and in cmd.exe one that is no program for Windows (0 bytes, a DOS .COM
+// program under that name) are each tried once and named as such, the one that hangs within the
+// session's time limit, and the launch after it is not run and not tried again.  The other tests'
 // runs print each retry and add it to the tree's list; these, made to fail,
 // write them to a string and a list of their own instead, which the checks
 // read, so that a passing run prints none.
@@ -60,6 +61,10 @@ void prepare(const fs::path &work)
 	fs::copy_file(ZETNUM_CRASH, work / "crash.exe");
 	std::string image = read_file(ZETNUM_EXE);
 	write_file(work / truncated, image.substr(0, image.size() / 2));
+	write_file(work / "zetnum-empty.exe", "");
+	// A DOS .COM program under a Windows program's name: mov ax, 4c03h;
+	// int 21h (it would end with status 3).
+	write_file(work / "zetnum-dos.exe", std::string("\xb8\x03\x4c\xcd\x21", 5));
 }
 
 struct Verdict {
@@ -87,9 +92,9 @@ const Verdict verdicts[] = {
     {"LauncherWrongStatus", false, "zetnum.exe 3", 0, 1, nullptr, "3", "gave \"3\", not \"4\"", ""},
     // An access violation's status, 0xC0000005, as each session shows it.
     {"CmdExeCrash", true, "crash.exe", 0, 1, nullptr, "-1073741819",
-     "crash.exe: -1073741819, not \"4\"", ""},
+     "crash.exe: crashed with 0xC0000005, an access violation (status -1073741819)", ""},
     {"LauncherCrash", false, "crash.exe", 0, 1, nullptr, "3221225477",
-     "gave \"3221225477\", not \"4\"", ""},
+     "crash.exe: crashed with 0xC0000005, an access violation (status 3221225477)", ""},
     {"CmdExeHang", true, "hang.exe", cmd_seconds, 1, "hang.exe 2",
      "did not end within the session's 10 s", "did not end within the session's 10 s, not \"4\"",
      ""},
@@ -97,6 +102,13 @@ const Verdict verdicts[] = {
      "did not end within 5 s, not \"4\"", ""},
     {"CmdExeTruncatedImage", true, "zetnum-cut.exe 3", 0, 1, nullptr,
      "wine refused to load it: wine: failed to start L\"", "zetnum-cut.exe\"", ""},
+    // An image that is no program for Windows: named, not blamed on wine.
+    {"CmdExeEmptyImage", true, "zetnum-empty.exe 3", 0, 1, nullptr,
+     "not a program for Windows: zetnum-empty.exe: its image is 0 bytes",
+     "not a program for Windows: zetnum-empty.exe: its image is 0 bytes", ""},
+    {"CmdExeDosImage", true, "zetnum-dos.exe 3", 0, 1, nullptr,
+     "not a program for Windows: zetnum-dos.exe: its image has no MZ header",
+     "not a program for Windows: zetnum-dos.exe: its image has no MZ header", ""},
     {"LauncherTruncatedImage", false, "zetnum-cut.exe 3", 0, 1, nullptr,
      "wine refused to load it: failed 193 (ERROR_BAD_EXE_FORMAT)", "wine refused to load it", ""},
 };

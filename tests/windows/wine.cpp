@@ -163,6 +163,64 @@ void note_retry(const fs::path &list, const std::string &text)
 	file.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
+// What is wrong with `image` as a program for Windows on x86-64, or ""
+// when nothing is, or it is not there (for wine to say): its size, its MZ
+// header, the PE header where that points, and the machine it names.
+std::string image_fault(const fs::path &image)
+{
+	std::error_code error;
+	if (!fs::is_regular_file(image, error))
+		return "";
+	std::string bytes = read_file(image);
+	auto little = [&bytes](size_t at, int size) {
+		unsigned long value = 0;
+		for (int i = size - 1; i >= 0; i--)
+			value = value << 8 |
+				static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+		return value;
+	};
+	if (bytes.empty())
+		return "its image is 0 bytes";
+	// e_lfanew, the PE header's offset, is the MZ header's last field.
+	const size_t mz_size = 0x40, pe_at = 0x3c;
+	if (bytes.size() < mz_size || bytes.compare(0, 2, "MZ") != 0)
+		return "its image has no MZ header (a DOS .COM program, say)";
+	size_t pe = little(pe_at, 4);
+	if (pe > bytes.size() - 6 || bytes.compare(pe, 4, std::string("PE\0\0", 4)) != 0)
+		return "its image is an MS-DOS program, with no PE header";
+	if (unsigned long machine = little(pe + 4, 2); machine != 0x8664) {
+		std::ostringstream text;
+		text << "its image is for the machine 0x" << std::hex << machine
+		     << ", not x86-64 (0x8664)";
+		return text.str();
+	}
+	return "";
+}
+
+// A status that is an NTSTATUS of an error (its top two bits set), as
+// "0xC0000005, an access violation", or "": the status of a program that
+// crashed, which cmd.exe shows as a negative number.
+std::string crash_status(const std::string &result)
+{
+	size_t digits = result[0] == '-' ? 1 : 0;
+	if (result.size() <= digits || result.size() > 11 ||
+	    result.find_first_not_of("0123456789", digits) != std::string::npos)
+		return "";
+	auto status = static_cast<unsigned long>(std::stoll(result)) & 0xffffffffUL;
+	if ((status & 0xc0000000UL) != 0xc0000000UL)
+		return "";
+	static const std::map<unsigned long, std::string> names = {
+	    {0xc0000005UL, "an access violation"},	   {0xc000001dUL, "an illegal instruction"},
+	    {0xc0000094UL, "an integer division by zero"}, {0xc00000fdUL, "a stack overflow"},
+	    {0xc0000409UL, "a stack buffer overrun"},
+	};
+	std::ostringstream text;
+	text << "0x" << std::uppercase << std::hex << status;
+	if (auto name = names.find(status); name != names.end())
+		text << ", " << name->second;
+	return text.str();
+}
+
 } // namespace
 
 fs::path tree_retries()
@@ -188,9 +246,19 @@ void run_launches(std::vector<Launch> &launches, const Session &session,
 		}
 		std::string left = session(launches, todo, folder);
 		std::vector<size_t> again;
-		for (size_t i : todo)
-			if (!launches[i].result)
+		for (size_t i : todo) {
+			if (launches[i].result)
+				continue;
+			// The image is looked at before wine is blamed: one that is
+			// no program for Windows is named, and not tried again.
+			const std::string &command = launches[i].command;
+			std::string program = command.substr(0, command.find(' '));
+			if (auto fault = image_fault(folder / program); !fault.empty())
+				launches[i].result =
+				    "not a program for Windows: " + program + ": " + fault;
+			else
 				again.push_back(i);
+		}
 		if (!again.empty()) {
 			std::ostringstream retry;
 			retry << "wine did not start, on try " << attempt << " of " << tries_at_most
@@ -358,6 +426,11 @@ Session launcher_session(const std::string &program, const std::string &err, int
 		if (!launch.result)
 			wrong << launch.command << ": wine did not start it in " << launch.tries
 			      << " tries\n";
+		else if (auto crash = crash_status(*launch.result);
+			 !crash.empty() && *launch.result != expected[i])
+			wrong << launch.command << ": crashed with " << crash << " (status "
+			      << *launch.result << "), not \"" << expected[i] << "\" (in "
+			      << launch.folder.string() << ")\n";
 		else if (*launch.result != expected[i] && !launch.result->empty() &&
 			 std::isdigit(static_cast<unsigned char>(launch.result->front())))
 			wrong << launch.command << ": gave \"" << *launch.result << "\", not \""

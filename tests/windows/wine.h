@@ -46,7 +46,11 @@ using Session =
 
 // Runs every launch in sessions, each in a new folder of its own under
 // `work`, which `prepare` fills before the session starts.  A launch that
-// wine did not start is tried again, at most twice; one that started,
+// did not start, whose program (its command's first word) is there but no
+// image of a program for Windows on x86-64 (0 bytes, no MZ or PE header,
+// another machine), is named so ("not a program for Windows: ...") and not
+// tried again; one that wine did not start is tried again, at most
+// twice; one that started,
 // whose image wine refused, or that the session did not come to as the one
 // before it did not end, is never tried again, whatever it gave.  Each
 // retry is written to `log` with what wine left, and the test's name with
@@ -73,7 +77,8 @@ Session cmd_session(int seconds = 60);
 // refused the image.
 Session launcher_session(const std::string &program, const std::string &err, int seconds = 30);
 
-// Every launch started, and each gave `expected[i]`.
+// Every launch started, and each gave `expected[i]`; the message names a
+// status of a crash as the NTSTATUS it is (0xC0000005, an access violation).
 ::testing::AssertionResult launches_gave(const std::vector<Launch> &launches,
 					 const std::vector<std::string> &expected);
 
