@@ -49,11 +49,13 @@ has() {
 	grep -q -F -x -e "$2" "$work/$1.log" || fail "$1: no line \"$2\" in:" "$(cat "$work/$1.log")"
 }
 because="clang-format $major ($wrong is version $other.0.6)"
+# Named for the version, it is not mended by installing Debian's.
+advice="$wrong shadows Debian's: remove it, or put /usr/bin first in PATH, and install Debian's clang-format-$major"
 configure required "$work/wrong" -DZETNUM_REQUIRE_ALL=ON &&
 	fail "with ZETNUM_REQUIRE_ALL, clang-format $other.0.6 was taken"
-has required "   No $because for the style test: install Debian's clang-format-$major"
+has required "   No $because for the style test: $advice"
 configure optional "$work/wrong" || fail "without ZETNUM_REQUIRE_ALL, the configure failed"
-has optional "-- Left out the style test, for want of $because: install Debian's clang-format-$major"
+has optional "-- Left out the style test, for want of $because: $advice"
 has optional "-- style: OFF"
 configure right "$work/right" -DZETNUM_REQUIRE_ALL=ON || fail "clang-format $major.0.6 was refused"
 has right "-- style: ON"
