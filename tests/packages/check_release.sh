@@ -51,7 +51,11 @@ while IFS='|' read -r variable value; do
 	elif ! grep -q -x -F "    $variable=$value" "$log"; then
 		fail "the refusal of $variable=$value does not name it: $(tail -n 20 "$log")"
 	fi
-	[ ! -e "$repo/build" ] || fail "with $variable=$value, tools/package made $repo/build before it refused"
+	if [ -e "$repo/build" ]; then
+		fail "with $variable=$value, tools/package made $repo/build before it refused"
+	else
+		echo "$variable=$value: refused, named, before anything was built"
+	fi
 done <<'ROWS'
 CXX|clang++
 CC|clang
