@@ -230,7 +230,7 @@ while IFS='|' read -r what named; do
 	result="the same packages as a clean clone's: $same"
 	if [ "$named" != - ]; then
 		if logged "differ from commit" && grep -q -E "^    [a-z ]+: $named\$" "$log"; then
-			result="$result; the warning names $named"
+			result="$result; tools/package names $named"
 		else
 			fail "$what: the warning does not name $named: $(cat "$log")"
 		fi
