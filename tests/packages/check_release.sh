@@ -100,35 +100,35 @@ grep -q 'no CPack package target: build the packages target' "$log" ||
 # The configurations of the release tree and of others, as a table each;
 # its failures are its status, what it says in $work/tables.log.
 tables() {
-failures=0 log=$work/tables.work.log
-exec >"$work/tables.log" 2>&1
-# Flags of a user's own: a row the words that the release tree is
-# configured with, cache variables (-D) or the environment, those of the
-# environment its packages target is built in, and what the refusal says.
-while IFS='|' read -r configured built expected; do
-	rm -rf "$work/flags"
-	cache= environment=
-	for word in $configured; do
-		case $word in
-		-D*) cache="$cache $word" ;;
-		*) environment="$environment $word" ;;
-		esac
-	done
-	# The variables are words.
-	# shellcheck disable=SC2086
-	env $environment cmake -S "$repo" -B "$work/flags" -DCMAKE_BUILD_TYPE=Release \
-		-DZETNUM_REQUIRE_CLEAN=ON -DZETNUM_TESTS=OFF -DZETNUM_DOS=OFF -DZETNUM_WINDOWS=OFF \
-		-DZETNUM_DEB_ARM64=OFF $cache >"$log" 2>&1 ||
-		fail "the release tree with $configured did not configure: $(tail -n 20 "$log")"
-	# shellcheck disable=SC2086
-	if env $built cmake --build "$work/flags" --target packages >"$log" 2>&1; then
-		fail "the release tree packaged with $configured $built"
-	elif ! grep -q -F "$expected" "$log"; then
-		fail "with $configured $built, the refusal does not say \"$expected\": $(tail -n 20 "$log")"
-	fi
-	[ -z "$(ls -A "$work/flags/packages" 2>/dev/null)" ] ||
-		fail "with $configured $built, a package was left behind"
-done <<'ROWS'
+	failures=0 log=$work/tables.work.log
+	exec >"$work/tables.log" 2>&1
+	# Flags of a user's own: a row the words that the release tree is
+	# configured with, cache variables (-D) or the environment, those of the
+	# environment its packages target is built in, and what the refusal says.
+	while IFS='|' read -r configured built expected; do
+		rm -rf "$work/flags"
+		cache= environment=
+		for word in $configured; do
+			case $word in
+			-D*) cache="$cache $word" ;;
+			*) environment="$environment $word" ;;
+			esac
+		done
+		# The variables are words.
+		# shellcheck disable=SC2086
+		env $environment cmake -S "$repo" -B "$work/flags" -DCMAKE_BUILD_TYPE=Release \
+			-DZETNUM_REQUIRE_CLEAN=ON -DZETNUM_TESTS=OFF -DZETNUM_DOS=OFF -DZETNUM_WINDOWS=OFF \
+			-DZETNUM_DEB_ARM64=OFF $cache >"$log" 2>&1 ||
+			fail "the release tree with $configured did not configure: $(tail -n 20 "$log")"
+		# shellcheck disable=SC2086
+		if env $built cmake --build "$work/flags" --target packages >"$log" 2>&1; then
+			fail "the release tree packaged with $configured $built"
+		elif ! grep -q -F "$expected" "$log"; then
+			fail "with $configured $built, the refusal does not say \"$expected\": $(tail -n 20 "$log")"
+		fi
+		[ -z "$(ls -A "$work/flags/packages" 2>/dev/null)" ] ||
+			fail "with $configured $built, a package was left behind"
+	done <<'ROWS'
 -DCMAKE_CXX_FLAGS=-fno-inline||CMAKE_CXX_FLAGS is '-fno-inline'
 CXXFLAGS=-fno-inline||CMAKE_CXX_FLAGS is '-fno-inline'
 -DCMAKE_CXX_FLAGS_RELEASE=-O1||CMAKE_CXX_FLAGS_RELEASE is '-O1', not '-O3 -DNDEBUG'
@@ -139,28 +139,28 @@ LDFLAGS=-s||CMAKE_EXE_LINKER_FLAGS is '-s'
 |ASMFLAGS=-g|ASMFLAGS is '-g' in the environment
 ROWS
 
-# The version a tree's packages get, as CPack has it, or the refusal: a row
-# the cache variables of a tree of its own (with no cross-built part), and
-# that version or what the refusal says.
-while IFS='|' read -r variables expected; do
-	rm -rf "$work/tree"
-	# The variables are words.
-	# shellcheck disable=SC2086
-	if cmake -S "$repo" -B "$work/tree" -DZETNUM_TESTS=OFF -DZETNUM_DOS=OFF -DZETNUM_WINDOWS=OFF \
-		-DZETNUM_DEB_ARM64=OFF $variables >"$log" 2>&1; then
-		made=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' \
-			"$work/tree/packaging/cpack/CPackConfig.cmake")
-		[ "$made" = "$expected" ] || fail "$variables: the packages' version is $made, not $expected"
-	else
-		case $expected in
-		refused:*)
-			grep -q -F "${expected#refused: }" "$log" ||
-				fail "$variables: the refusal does not say '${expected#refused: }': $(tail -n 20 "$log")"
-			;;
-		*) fail "$variables: refused: $(tail -n 20 "$log")" ;;
-		esac
-	fi
-done <<ROWS
+	# The version a tree's packages get, as CPack has it, or the refusal: a row
+	# the cache variables of a tree of its own (with no cross-built part), and
+	# that version or what the refusal says.
+	while IFS='|' read -r variables expected; do
+		rm -rf "$work/tree"
+		# The variables are words.
+		# shellcheck disable=SC2086
+		if cmake -S "$repo" -B "$work/tree" -DZETNUM_TESTS=OFF -DZETNUM_DOS=OFF -DZETNUM_WINDOWS=OFF \
+			-DZETNUM_DEB_ARM64=OFF $variables >"$log" 2>&1; then
+			made=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' \
+				"$work/tree/packaging/cpack/CPackConfig.cmake")
+			[ "$made" = "$expected" ] || fail "$variables: the packages' version is $made, not $expected"
+		else
+			case $expected in
+			refused:*)
+				grep -q -F "${expected#refused: }" "$log" ||
+					fail "$variables: the refusal does not say '${expected#refused: }': $(tail -n 20 "$log")"
+				;;
+			*) fail "$variables: refused: $(tail -n 20 "$log")" ;;
+			esac
+		fi
+	done <<ROWS
 -DCMAKE_BUILD_TYPE=Release|$version~dev
 -DZETNUM_HOSTED=ON|$version~hosted
 -DZETNUM_PACKAGE_VERSION=$version~dev|$version~dev
@@ -171,7 +171,7 @@ done <<ROWS
 -DZETNUM_REQUIRE_CLEAN=ON -DCMAKE_BUILD_TYPE=Release -DZETNUM_PACKAGE_VERSION=$version~dev|refused: ZETNUM_PACKAGE_VERSION is $version~dev, but the release tree
 -DZETNUM_REQUIRE_CLEAN=ON -DCMAKE_BUILD_TYPE=Debug|refused: ZETNUM_REQUIRE_CLEAN makes the release packages
 ROWS
-exit $failures
+	exit $failures
 }
 
 # How the checkout differs from a clean clone: a row what, the file that
