@@ -11,22 +11,11 @@
 /*
  * What the stack may need below the SP that DOS gave, at its deepest:
  * STACK_NEED, whose terms and their bases stack_need.h gives.  The kernel
- * tier measures the image in qemu (LAUNCH.COM fills the memory below the
- * SP that DOS gives it with a pattern and reads back the deepest byte
- * changed), on each path, every DOS call with it, 4Ch too:
- *
- *   path                                FreeDOS 2040   MS-DOS 4.00
- *   a number                                 34             24
- *   the usage text to the console            40             28
- *     to AUX, with no serial port            40             28
- *     to a handle not open                   40             28
- *     to a device whose writes fail          40             32
- *     to a file                              40             28
- *
- * FreeDOS's 40 is the usage path's set-vector call (25h), whose C code runs
- * on the caller's stack under DOS's 24-byte frame, inside split_tail's
- * call.  The deepest is there, on a 386 build of FreeDOS 2040, with
- * STACKS=0,0 and a key pressed:
+ * tier measures the image itself in qemu on each path, every DOS call with
+ * it, 4Ch too, and the interrupts (HACKING.md, Figures).  The deepest is
+ * the usage path's set-vector call (25h), whose C code FreeDOS runs on the
+ * caller's stack under DOS's 24-byte frame, inside split_tail's call, on a
+ * 386 build of FreeDOS 2040, with STACKS=0,0 and a key pressed:
  *    2  the program's own, the call of split_tail (STACK_OWN)
  *   38  FreeDOS 2040's function 25h, measured (STACK_DOS_MEASURED)
  *    6  what its 386 builds push more, under DOS's frame (STACK_FREEDOS_386)

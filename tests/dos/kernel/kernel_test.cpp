@@ -293,7 +293,7 @@ TEST_P(Kernel, StandardErrorOnWriteFault)
 
 // The image's stack budget, STACK_NEED, as the built image holds it: the
 // immediate of its start-up's SP check, "CMP SP, image end + STACK_NEED"
-// (81h FCh and the word), less the image's end, 100h past its size.
+// (81h FCh and the word), less the image's end: 100h plus its size.
 int image_stack_need()
 {
 	const std::string image = read_file(ZETNUM_COM);
