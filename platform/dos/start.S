@@ -10,32 +10,19 @@
 
 /*
  * What the stack may need below the SP that DOS gave, at its deepest:
- * STACK_NEED, whose terms stack_need.h gives.  PROBE.COM
- * (tests/dos/kernel/probe.S) measures in qemu how many bytes below the
- * caller's SP each DOS call of the program changes, interrupts enabled:
- *
- *   call                               FreeDOS 2040   MS-DOS 4.00
- *   25h, int 24h's vector                   38             26
- *   40h to the console                      34             26
- *   40h to a handle not open                34             26
- *   40h to AUX, with no serial port         34             26
- *     its int 24h, entered that deep        30        not raised
- *
- * All hold DOS's 24-byte frame: the interrupt's FLAGS, CS and IP, then
- * the caller's AX, BX, CX, DX, SI, DI, BP, DS and ES.  FreeDOS 2040 (the
- * fixture's 8086 build, Watcom C) runs 25h's C code on the caller's stack,
- * and calls dos_crit_sect there, which pushes AX before int 2Ah, before
- * it moves to a stack of its own for the rest.  The deepest is the usage
- * path's set-vector call on a 386 build of FreeDOS 2040:
+ * STACK_NEED, whose terms and their bases stack_need.h gives.  The kernel
+ * tier measures the image itself in qemu on each path, every DOS call with
+ * it, 4Ch too, and the interrupts (HACKING.md, Figures).  The deepest is
+ * the usage path's set-vector call (25h), whose C code FreeDOS runs on the
+ * caller's stack under DOS's 24-byte frame, inside split_tail's call, on a
+ * 386 build of FreeDOS 2040, with STACKS=0,0 and a key pressed:
  *    2  the program's own, the call of split_tail (STACK_OWN)
  *   38  FreeDOS 2040's function 25h, measured (STACK_DOS_MEASURED)
  *    6  what its 386 builds push more, under DOS's frame (STACK_FREEDOS_386)
- *   36  a hardware interrupt arriving there (STACK_INTERRUPT)
- * 82 = 2 + 38 + 6 + 36.  The int 24h handler, which pushes nothing, with
- * an interrupt inside it needs 2 + 30 + 36 = 68: FreeDOS raises int 24h
- * right under DOS's frame, over what its 386 entry pushed there.  The
- * exit call, at the SP that DOS gave (split_tail has returned by then),
- * through FreeDOS's entry as 40h's, 34 + 6 + 36 = 76; the conversion 40.
+ *  102  a key with a timer tick in it, in qemu's BIOS (STACK_INTERRUPT)
+ *   32  another BIOS, a resident program's hook (STACK_UNMEASURED)
+ * 180 = 2 + 38 + 6 + 102 + 32.  The image's size does not depend on it:
+ * the check below compares SP with a 16-bit immediate.
  */
 	.section .text.start, "ax"
 	.globl	_start

@@ -16,6 +16,9 @@
 #ifndef ZETNUM_COM
 #error "ZETNUM_COM must name the DOS image"
 #endif
+#ifndef ZETNUM_LAUNCH_COM
+#error "ZETNUM_LAUNCH_COM must name the launcher"
+#endif
 #ifndef ZETNUM_DOSBOX_DIR
 #error "ZETNUM_DOSBOX_DIR must name a folder for DOSBox's C: drives"
 #endif
@@ -25,13 +28,15 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// Puts ZETNUM.COM and `run_bat`, as RUN.BAT, with the status batch file on
-// a fresh C: drive, `drive`, and runs RUN.BAT in DOSBox.
+// Puts ZETNUM.COM, LAUNCH.COM (kernel/launch.S) and `run_bat`, as RUN.BAT,
+// with the status batch file on a fresh C: drive, `drive`, and runs RUN.BAT
+// in DOSBox.
 void run_dosbox(const fs::path &drive, const std::string &run_bat)
 {
 	fs::remove_all(drive);
 	fs::create_directories(drive);
 	fs::copy_file(ZETNUM_COM, drive / "ZETNUM.COM");
+	fs::copy_file(ZETNUM_LAUNCH_COM, drive / "LAUNCH.COM");
 	write_file(drive / "RUN.BAT", run_bat);
 	write_file(drive / status_batch_name, status_batch());
 
@@ -95,6 +100,40 @@ TEST(DosBox, AnotherStatusIsSpelledOut)
 
 	ASSERT_TRUE(fs::exists(drive / "RESULT.TXT")) << "no results: " << (drive / "RESULT.TXT");
 	EXPECT_EQ(read_file(drive / "RESULT.TXT"), expected.text);
+}
+
+// The usage text's bytes as DOSBox's DOS writes them: LAUNCH E runs
+// ZETNUM.COM with standard error on a file, STDERR.TXT, made anew, which
+// the batch file renames after each run.
+TEST(DosBox, UsageTextToAFile)
+{
+	const struct {
+		std::string words, file;
+		int status;
+	} runs[] = {{"", "USAGE0.TXT", 127}, {" 1 2", "USAGE2.TXT", 127}, {" 3", "NUMBER.TXT", 3}};
+	Batch batch;
+	batch << "@ECHO OFF";
+	for (const auto &run : runs) {
+		batch.text +=
+		    check_status("LAUNCH E" + run.words, run.status, run.file, "RESULT.TXT");
+		batch << "REN STDERR.TXT " + run.file;
+	}
+	batch << "ECHO end>>RESULT.TXT";
+	const fs::path drive = fs::path(ZETNUM_DOSBOX_DIR) / "usage_text";
+	ASSERT_NO_FATAL_FAILURE(run_dosbox(drive, batch.text));
+
+	Batch expected;
+	for (const auto &run : runs)
+		expected << run.file + " ok";
+	expected << "end";
+	ASSERT_TRUE(fs::exists(drive / "RESULT.TXT")) << "no results: " << (drive / "RESULT.TXT");
+	EXPECT_EQ(read_file(drive / "RESULT.TXT"), expected.text);
+	for (const auto &run : runs) {
+		SCOPED_TRACE("words \"" + run.words + "\"");
+		ASSERT_TRUE(fs::exists(drive / run.file)) << "no " << (drive / run.file);
+		EXPECT_EQ(read_file(drive / run.file),
+			  run.status == 127 ? expected_usage("\r\n") : "");
+	}
 }
 
 } // namespace

@@ -252,8 +252,8 @@ TEST(Emulator, DeviceErrors)
 // SP at its end.  At every SP from just past the image to 400h, odd ones
 // too, each run gives the status it gives with all 64 KiB, or it ends at
 // once with 127 and writes nothing; it never touches what is not its own.
-// Above the least SP at which it runs, it always runs, and with 80h bytes
-// of stack it runs.  A run counts only if no frame, DOS's, its entry's,
+// Above the least SP at which it runs, it always runs, and with 100h
+// bytes of stack it runs.  A run counts only if no frame, DOS's, its entry's,
 // the int 24h call's or a hardware interrupt's, landed on the image: the
 // stack reserve the start-up checks must hold them all, on MS-DOS and on
 // FreeDOS's deeper entry.
@@ -267,7 +267,7 @@ TEST(Emulator, LittleMemory)
 	    {Dos::freedos386, Stderr::device}, {Dos::freedos386, Stderr::failing},
 	};
 	Machine machine(ZETNUM_COM);
-	const uint16_t enough = machine.image_end() + 0x80;
+	const uint16_t enough = machine.image_end() + 0x100;
 	for (const auto &tail : tails) {
 		Trace full = machine.run(tail_of(tail));
 		ASSERT_EQ(full.fault, "");
@@ -329,7 +329,7 @@ TEST(Emulator, MsDos2Blocks)
 					    run.overwritten.empty();
 				bool refused = run.status == 127 && run.writes.empty();
 				ASSERT_TRUE(run.exited && (same || refused)) << run.describe();
-				if (setup.sp >= machine.image_end() + 0x80u) {
+				if (setup.sp >= machine.image_end() + 0x100u) {
 					ASSERT_TRUE(same) << run.describe();
 				}
 			}

@@ -242,7 +242,8 @@ const DosFacts &dos_facts(Dos dos)
 	//
 	// FreeDOS, build 2040 (entry.asm, stacks.inc): int 21h enables
 	// interrupts and pushes the frame, then in its 386 builds the upper
-	// halves of EAX, EBX and EDX (6 bytes, 8 at the deepest; built with
+	// halves of EAX, ECX and EDX with Borland or Microsoft C (6 bytes, 8 at
+	// the deepest, each pushed as 32 bits and popped as 16; built with
 	// Watcom, FS and GS, 4).  Functions
 	// above 0Ch call dos_crit_sect, which pushes AX and calls int 2Ah (10
 	// bytes), before it moves to a stack of its own; function 25h calls it

@@ -115,7 +115,7 @@ Tail random_tail(std::mt19937 &random)
 }
 
 // Above this much stack a run must give the host build's result.
-constexpr uint32_t enough_stack = 0x80;
+constexpr uint32_t enough_stack = 0x100;
 
 // Any CPU, any DOS, any SP, and now and then a closed standard error or a
 // device on it that fails, any way a device fails.

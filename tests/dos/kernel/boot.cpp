@@ -2,7 +2,6 @@
 
 #include "batch.h"
 #include "files.h"
-#include "stack_need.h"
 
 #include <gtest/gtest.h>
 
@@ -63,9 +62,8 @@ const std::vector<DosKernel> &kernels()
 {
 	// Measured in qemu under TCG (HACKING.md, Figures).
 	static const std::vector<DosKernel> all = {
-	    {"FreeDos", "FreeDOS (kernel build 2040, FreeCOM)", ZETNUM_FREEDOS_IMAGE, 1.2, 0.11,
-	     STACK_FREEDOS_386},
-	    {"MsDos4", "MS-DOS 4.00", ZETNUM_MSDOS4_IMAGE, 0.5, 0.06, 0},
+	    {"FreeDos", "FreeDOS (kernel build 2040, FreeCOM)", ZETNUM_FREEDOS_IMAGE, 1.2, 0.11},
+	    {"MsDos4", "MS-DOS 4.00", ZETNUM_MSDOS4_IMAGE, 0.5, 0.06},
 	};
 	return all;
 }

@@ -15,16 +15,12 @@
 // A kernel of the tier, and how long its boots take: about `boot_seconds`
 // to boot, run an empty batch file and end, and `command_seconds` more for
 // each command that a batch file runs and checks (HACKING.md, Figures).
-// `other_builds_deeper` is how much deeper on the caller's stack its
-// sources show other builds of the same kernel going, which the tests
-// cannot boot (stack_need.h).
 struct DosKernel {
 	std::string name; // a test name's last part: FreeDos, MsDos4
 	std::string title;
 	std::filesystem::path floppy;
 	double boot_seconds;
 	double command_seconds;
-	int other_builds_deeper;
 };
 
 // Both kernels of the tier.

@@ -12,14 +12,15 @@
 #include "cases.h"
 #include "files.h"
 #include "results.h"
-#include "stack_need.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #ifndef ZETNUM_KERNEL_DIR
 #error "ZETNUM_KERNEL_DIR must name a folder for the boots"
@@ -29,6 +30,12 @@
 #endif
 #ifndef ZETNUM_PROBE_COM
 #error "ZETNUM_PROBE_COM must name the stack probe"
+#endif
+#ifndef ZETNUM_IRQ_COM
+#error "ZETNUM_IRQ_COM must name the interrupts' probe"
+#endif
+#ifndef ZETNUM_COM
+#error "ZETNUM_COM must name the DOS image"
 #endif
 
 namespace fs = std::filesystem;
@@ -182,32 +189,15 @@ std::map<std::string, Depths> read_probe(const fs::path &file)
 	return measured;
 }
 
-// Whether STACK_NEED covers what `service` does on `kernel`: the
-// shallowest run (DOS's own use) or where int 24h was entered, whichever
-// is deeper, with the program's own bytes, a hardware interrupt there and
-// what other builds of the kernel push more; and the deepest run (which
-// may hold an interrupt already) with the own bytes and those builds.
-// Every DOS saves its 24-byte frame on the caller's stack: less is a probe
-// that measured nothing.
-void expect_stack_need_covers(const DosKernel &kernel, const std::string &service, const Depths &d)
+// What PROBE.COM measured of `service` on `kernel`, against what every DOS
+// does: its 24-byte frame on the caller's stack, so less is a probe that
+// measured nothing.  Whether the image's stack budget covers the calls,
+// the image's own measure says (StackNeedCoversTheImage).
+void expect_dos_frame(const DosKernel &kernel, const std::string &service, const Depths &d)
 {
 	SCOPED_TRACE(kernel.title + ", " + service);
 	EXPECT_GE(d.shallowest, 24);
 	EXPECT_GE(d.deepest, d.shallowest);
-	const int dos = std::max(d.shallowest, d.critical_depth);
-	EXPECT_LE(dos, STACK_DOS_MEASURED)
-	    << kernel.title << ", " << service << ": " << dos
-	    << " bytes below the caller's SP, more than STACK_DOS_MEASURED";
-	const int need = STACK_OWN + dos + kernel.other_builds_deeper + STACK_INTERRUPT;
-	EXPECT_LE(need, STACK_NEED)
-	    << kernel.title << ", " << service << ": " << dos
-	    << " bytes below the caller's SP, so STACK_NEED must be at least " << need << ", not "
-	    << STACK_NEED;
-	const int with_interrupt = STACK_OWN + d.deepest + kernel.other_builds_deeper;
-	EXPECT_LE(with_interrupt, STACK_NEED)
-	    << kernel.title << ", " << service << ": " << d.deepest
-	    << " bytes below the caller's SP with an interrupt, so STACK_NEED must be at least "
-	    << with_interrupt << ", not " << STACK_NEED;
 }
 
 // The int 24h calls that one write of PROBE.COM's 8 bytes to AUX, with no
@@ -217,8 +207,8 @@ void expect_stack_need_covers(const DosKernel &kernel, const std::string &servic
 const std::map<std::string, int> aux_critical_calls = {{"FreeDos", 8}, {"MsDos4", 0}};
 
 // How deep each DOS service that ZETNUM.COM uses goes on this kernel's
-// stack, and whether STACK_NEED covers it; NUL, named on PROBE.COM's
-// command line, is the device that it opens itself.
+// stack, for the figures of HACKING.md; NUL, named on PROBE.COM's command
+// line, is the device that it opens itself.
 TEST_P(Kernel, StackNeedCoversEveryCall)
 {
 	const DosKernel &kernel = GetParam();
@@ -233,7 +223,7 @@ TEST_P(Kernel, StackNeedCoversEveryCall)
 	for (const auto &service : services) {
 		ASSERT_EQ(measured.count(service), 1u) << "PROBE.COM measured no " << service;
 		const Depths &d = measured[service];
-		expect_stack_need_covers(kernel, service, d);
+		expect_dos_frame(kernel, service, d);
 		const int calls = service == "FAILING" ? aux_critical_calls.at(kernel.name) : 0;
 		EXPECT_EQ(d.critical_calls, calls)
 		    << kernel.title << ", " << service << ": int 24h calls";
@@ -250,8 +240,7 @@ TEST_P(Kernel, StackNeedCoversEveryCall)
 // (both kernels are DOS 3.1 or later), so the write ends there: one write
 // request, and the status 127 with no prompt.  An "ignore" would make DOS
 // go on, one request a byte.  The number path writes nothing.  Then
-// PROBE.COM writes to WFAULT$ too: STACK_NEED must cover where int 24h's
-// frame lands for a write that fails, raised once a call.
+// PROBE.COM writes to WFAULT$ too, where int 24h is raised once a call.
 TEST_P(Kernel, StandardErrorOnWriteFault)
 {
 	auto cases = cases_for('d');
@@ -296,10 +285,253 @@ TEST_P(Kernel, StandardErrorOnWriteFault)
 	auto measured = read_probe(dir / "PROBE.TXT");
 	ASSERT_EQ(measured.count("NAMED"), 1u) << "PROBE.COM measured no write to WFAULT$";
 	const Depths &d = measured["NAMED"];
-	expect_stack_need_covers(GetParam(), "NAMED, WFAULT$", d);
+	expect_dos_frame(GetParam(), "NAMED, WFAULT$", d);
 	EXPECT_EQ(d.critical_calls, 1)
 	    << GetParam().title << ": int 24h calls of a write to WFAULT$";
 	EXPECT_GT(d.critical_depth, 0) << GetParam().title << ": int 24h entered no deeper than SP";
+}
+
+// The image's stack budget, STACK_NEED, as the built image holds it: the
+// immediate of its start-up's SP check, "CMP SP, image end + STACK_NEED"
+// (81h FCh and the word), less the image's end: 100h plus its size.
+int image_stack_need()
+{
+	const std::string image = read_file(ZETNUM_COM);
+	const std::string check = "\x81\xfc";
+	const size_t at = image.find(check);
+	EXPECT_NE(at, std::string::npos) << "no CMP SP, immediate in " << ZETNUM_COM;
+	EXPECT_EQ(image.find(check, at + 1), std::string::npos)
+	    << "more than one CMP SP, immediate in " << ZETNUM_COM;
+	if (at == std::string::npos || at + 4 > image.size())
+		return 0;
+	const int immediate =
+	    static_cast<uint8_t>(image[at + 2]) | static_cast<uint8_t>(image[at + 3]) << 8;
+	return immediate - 0x100 - static_cast<int>(image.size());
+}
+
+// What the kernel tier cannot boot or measure, each with its reason: the
+// image's stack budget must hold these beside what it measures.
+//
+// FreeDOS built for the 386 pushes more on the caller's stack than the
+// 8086 build booted here, right under DOS's frame, before any call goes
+// deeper (Protect386Registers in its hdr/stacks.inc): built with Borland
+// or Microsoft C, the upper halves of EAX, ECX and EDX, each pushed as 32
+// bits and popped as 16, 6 bytes; with Watcom, FS and GS, 4.  MS-DOS 4.00
+// has one build.
+const std::map<std::string, int> other_builds_deeper = {{"FreeDos", 6}, {"MsDos4", 0}};
+// Another PC's BIOS: its timer and keyboard handlers, measured here only
+// as qemu's SeaBIOS has them, may push more.
+constexpr int another_bios_bytes = 16;
+// A resident program's hook on a hardware interrupt or on int 2Ah, which
+// pushes what it uses and may take interrupts inside it.  IRQ.COM's own
+// hooks stand for one, and must go no deeper than this beside what the
+// interrupts take without them.
+constexpr int resident_hook_bytes = 16;
+// What each of IRQ.COM's hooks pushes (irq.S, HOOK_BYTES): four registers.
+constexpr int irq_hook_bytes = 8;
+// About how long IRQ.COM runs, its ticks and keys fed through qemu.
+constexpr double irq_seconds = 3;
+
+// One path of the image, run by LAUNCH.COM with its stack measured.
+struct ImagePath {
+	std::string what;
+	std::string mode; // LAUNCH's measuring mode letter
+	std::string words;
+	int status;
+};
+const std::vector<ImagePath> image_paths = {
+    {"the number path", "t", "3", 3},
+    {"the usage path, standard error on the console", "t", "", 127},
+    {"the usage path, standard error on AUX", "a", "", 127},
+    {"the usage path, standard error closed", "c", "", 127},
+    {"the usage path, standard error on WFAULT$", "f", "", 127},
+    {"the usage path, standard error to a file", "e", "", 127},
+};
+
+// The usage text that LAUNCH E leaves in STDERR.TXT, renamed after each.
+struct UsageRun {
+	std::string words, file;
+	bool usage;
+};
+const std::vector<UsageRun> usage_runs = {
+    {"", "USAGE0.TXT", true}, {"1 2", "USAGE2.TXT", true}, {"3", "NUMBER.TXT", false}};
+
+// What IRQ.COM (irq.S) measured in one boot, by measure: the depth below
+// the held SP, the timer ticks and the keys over it.
+struct Interrupts {
+	int deepest = -1, ticks = -1, keys = -1;
+};
+
+// IRQ.COM's lines in `file`; a missing file or measure, a line that is
+// not a measure and its three figures, and no "end" fail the test.
+std::map<std::string, Interrupts> read_interrupts(const fs::path &file)
+{
+	std::map<std::string, Interrupts> measured;
+	EXPECT_TRUE(fs::exists(file)) << "IRQ.COM wrote no figures: no " << file;
+	if (!fs::exists(file))
+		return measured;
+	std::istringstream lines(read_file(file));
+	bool ended = false;
+	for (std::string line; std::getline(lines, line);) {
+		std::istringstream words(line);
+		std::string name, more;
+		words >> name;
+		if (name == "end") {
+			ended = true;
+			continue;
+		}
+		Interrupts m;
+		words >> m.deepest >> m.ticks >> m.keys;
+		EXPECT_TRUE(!ended && !words.fail() && !(words >> more))
+		    << "IRQ.COM wrote the line \"" << line << "\" in " << file;
+		measured[name] = m;
+	}
+	EXPECT_TRUE(ended) << "IRQ.COM did not end its figures in " << file;
+	for (const char *name : {"SPIN", "HOOKED", "SETVECTOR"})
+		EXPECT_EQ(measured.count(name), 1u)
+		    << "IRQ.COM measured no " << name << " in " << file;
+	return measured;
+}
+
+// ZETNUM.COM's own stack on this kernel, measured by LAUNCH.COM below the
+// SP that DOS gives it, on each path, with every DOS call it makes (4Ch
+// too) and int 24h; the usage text's bytes, with standard error to a file;
+// and the interrupts, by IRQ.COM, with the kernel's own stack switcher and
+// with STACKS=0,0, where the BIOS's handlers run on the interrupted stack.
+// Three boots side by side.  STACK_NEED, read from the image, must cover
+// each path's depth (the shallowest of its rounds: an interrupt that lands
+// in one is counted below) with the deepest interrupt measured, what other
+// builds of the kernel push more, another BIOS and a resident hook; and
+// FreeDOS's int 2Ah, raised inside function 25h on the caller's stack, with
+// IRQ.COM's hook on it taking interrupts, under the call of split_tail
+// (the usage path's only own use under a DOS call: 2 bytes).
+TEST_P(Kernel, StackNeedCoversTheImage)
+{
+	const DosKernel &kernel = GetParam();
+	const auto label = [](char kind, size_t i) {
+		std::string text(1, kind);
+		return text += std::to_string(i);
+	};
+	Batch batch;
+	for (size_t i = 0; i < image_paths.size(); i++) {
+		const ImagePath &p = image_paths[i];
+		std::string words = p.words.empty() ? "" : " " + p.words;
+		batch.text += check_status("LAUNCH " + p.mode + words + " >>STACK.TXT", p.status,
+					   label('S', i), "RESULT.TXT");
+	}
+	for (size_t i = 0; i < usage_runs.size(); i++) {
+		const UsageRun &u = usage_runs[i];
+		std::string words = u.words.empty() ? "" : " " + u.words;
+		batch.text +=
+		    check_status("LAUNCH E" + words + " >>STDOUT.TXT",
+				 u.usage ? 127 : std::stoi(u.words), label('U', i), "RESULT.TXT");
+		batch << "REN STDERR.TXT " + u.file;
+	}
+	batch << "ECHO end>>RESULT.TXT";
+	std::vector<std::string> results = {"RESULT.TXT", "STACK.TXT", "STDOUT.TXT"};
+	for (const auto &u : usage_runs)
+		results.push_back(u.file);
+	// A measured path runs the image 2 * 4 times.
+	Boot image{batch.text,
+		   static_cast<int>(8 * image_paths.size() + 2 * usage_runs.size()),
+		   results,
+		   {ZETNUM_WFAULT_SYS},
+		   "DEVICE=WFAULT.SYS\r\n"};
+	const int irq_commands = static_cast<int>(irq_seconds / kernel.command_seconds);
+	const struct {
+		std::string what, folder;
+		std::optional<std::string> config;
+	} stacks[] = {{"the kernel's own stacks", "irq", std::nullopt},
+		      {"STACKS=0,0", "irq_nostacks", "STACKS=0,0\r\n"}};
+
+	const fs::path dir = folder("image_stack");
+	std::vector<std::thread> boots;
+	boots.emplace_back([&] { boot(kernel, dir, image); });
+	for (const auto &s : stacks)
+		boots.emplace_back([&, config = s.config, name = s.folder] {
+			Boot run{"IRQ >IRQ.TXT\r\n",
+				 irq_commands,
+				 {"IRQ.TXT"},
+				 {ZETNUM_IRQ_COM},
+				 config};
+			boot(kernel, folder(name), run);
+		});
+	for (auto &b : boots)
+		b.join();
+	if (HasFatalFailure())
+		return;
+
+	// The statuses, and the usage text's bytes.
+	std::vector<std::string> expected;
+	for (size_t i = 0; i < image_paths.size(); i++)
+		expected.push_back(label('S', i) + " ok");
+	for (size_t i = 0; i < usage_runs.size(); i++)
+		expected.push_back(label('U', i) + " ok");
+	expected.push_back("end");
+	ASSERT_TRUE(fs::exists(dir / "RESULT.TXT")) << "no results: " << (dir / "RESULT.TXT");
+	std::string want;
+	for (const auto &line : expected)
+		want += line + "\r\n";
+	EXPECT_EQ(read_file(dir / "RESULT.TXT"), want);
+	expect_empty(dir / "STDOUT.TXT");
+	for (const auto &u : usage_runs) {
+		SCOPED_TRACE(kernel.title + ", standard error to a file, words \"" + u.words +
+			     "\"");
+		ASSERT_TRUE(fs::exists(dir / u.file)) << "no " << (dir / u.file);
+		EXPECT_EQ(read_file(dir / u.file), u.usage ? expected_usage("\r\n") : "")
+		    << "in " << (dir / u.file);
+	}
+
+	// The interrupts: in each configuration, each measure must have had
+	// its ticks and keys, and the hooks go no deeper than a resident
+	// hook's bytes beside the interrupts alone.
+	int interrupt = 0, setvector = 0;
+	for (const auto &s : stacks) {
+		auto m = read_interrupts(folder(s.folder) / "IRQ.TXT");
+		for (const auto &[name, figures] : m) {
+			SCOPED_TRACE(kernel.title + ", " + s.what + ", IRQ.COM's " + name);
+			// At the timer's normal 18.2 Hz a measure would see one
+			// tick or none; keys come every few ticks.
+			EXPECT_GE(figures.ticks, 20) << "the timer did not tick fast";
+			EXPECT_GE(figures.keys, 8) << "the keys did not reach the BIOS";
+			EXPECT_GE(figures.deepest, 6) << "no interrupt was measured";
+		}
+		interrupt = std::max(interrupt, m["SPIN"].deepest);
+		setvector = std::max(setvector, m["SETVECTOR"].deepest);
+		EXPECT_LE(m["HOOKED"].deepest, m["SPIN"].deepest + resident_hook_bytes)
+		    << kernel.title << ", " << s.what << ": IRQ.COM's hook on the timer went "
+		    << m["HOOKED"].deepest << " bytes deep, the interrupts alone "
+		    << m["SPIN"].deepest << ": more than a resident hook's " << resident_hook_bytes;
+	}
+
+	// Each path with the deepest interrupt, and the rest that the tier
+	// cannot measure.
+	const int stack_need = image_stack_need();
+	const int unmeasured =
+	    other_builds_deeper.at(kernel.name) + another_bios_bytes + resident_hook_bytes;
+	ASSERT_TRUE(fs::exists(dir / "STACK.TXT")) << "LAUNCH.COM measured nothing";
+	std::istringstream lines(read_file(dir / "STACK.TXT"));
+	for (const auto &p : image_paths) {
+		int shallowest = -1, deepest = -1;
+		lines >> shallowest >> deepest;
+		ASSERT_FALSE(lines.fail())
+		    << "LAUNCH.COM measured no " << p.what << " in " << (dir / "STACK.TXT");
+		SCOPED_TRACE(kernel.title + ", " + p.what);
+		EXPECT_GE(shallowest, 24) << "less than DOS's frame: measured nothing";
+		EXPECT_GE(deepest, shallowest);
+		const int need = shallowest + interrupt + unmeasured;
+		EXPECT_LE(need, stack_need) << kernel.title << ", " << p.what << ": " << shallowest
+					    << " bytes below the SP that DOS gave, " << interrupt
+					    << " for the deepest interrupt measured, " << unmeasured
+					    << " unmeasured: STACK_NEED must be at least " << need
+					    << ", not " << stack_need;
+	}
+	const int split_tail_call = 2;
+	const int hooked = split_tail_call + setvector + other_builds_deeper.at(kernel.name) +
+			   another_bios_bytes + (resident_hook_bytes - irq_hook_bytes);
+	EXPECT_LE(hooked, stack_need)
+	    << kernel.title << ": function 25h with IRQ.COM's hook on int 2Ah went " << setvector
+	    << " bytes deep: STACK_NEED must be at least " << hooked << ", not " << stack_need;
 }
 
 } // namespace
