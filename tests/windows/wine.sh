@@ -53,7 +53,7 @@ fail() {
 # The wine that made the prefix: a prefix of another would be updated by
 # wine on its first run, in a test.
 made=$WINEPREFIX.made
-version() { wine --version 2>&1; }
+version() { wine --version 2>/dev/null; }
 
 # Makes the prefix anew, with no wine running in it after; PREFIX.made
 # names the wine that made it, once it is whole.
@@ -88,7 +88,7 @@ build)
 	# did not.
 	(make_prefix) >"$WINEPREFIX.build.log" 2>&1 ||
 		echo "wine.sh: no wine prefix made in the build ($(tail -n 1 "$WINEPREFIX.build.log")): the windows.prefix test makes it"
-	stop
+	stop || :
 	;;
 start)
 	# What an interrupted run left running in the prefix.
