@@ -7,7 +7,8 @@
 #   wine.sh PREFIX start          start its wineserver for a run of the tests,
 #                                 after ending what an earlier run left
 #                                 running; first make the prefix anew if the
-#                                 build did not, or made it with another wine;
+#                                 build did not, made it with another wine, or
+#                                 it lacks a file that the tests need;
 #                                 start the run's list of retries,
 #                                 PREFIX.retries (retries.sh), empty
 #   wine.sh PREFIX run SECONDS COMMAND
@@ -55,6 +56,17 @@ fail() {
 made=$WINEPREFIX.made
 version() { wine --version 2>/dev/null; }
 
+# The first of the prefix's files that the tests need that is not there.
+missing() {
+	for file in system.reg user.reg dosdevices/c: dosdevices/z: \
+		drive_c/windows/system32/cmd.exe; do
+		if [ ! -e "$WINEPREFIX/$file" ]; then
+			echo "$file"
+			return
+		fi
+	done
+}
+
 # Makes the prefix anew, with no wine running in it after; PREFIX.made
 # names the wine that made it, once it is whole.
 make_prefix() {
@@ -72,12 +84,8 @@ make_prefix() {
 		! timeout 300 wineserver -w; then
 		fail "wineboot did not make $WINEPREFIX"
 	fi
-	for file in system.reg user.reg dosdevices/c: dosdevices/z: \
-		drive_c/windows/system32/cmd.exe; do
-		if [ ! -e "$WINEPREFIX/$file" ]; then
-			fail "wineboot left no $file in $WINEPREFIX"
-		fi
-	done
+	missing=$(missing)
+	[ -z "$missing" ] || fail "wineboot left no $missing in $WINEPREFIX"
 	version >"$made"
 }
 
@@ -93,7 +101,7 @@ build)
 start)
 	# What an interrupted run left running in the prefix.
 	[ ! -d "$WINEPREFIX" ] || stop
-	if [ ! -e "$made" ] || [ "$(cat "$made")" != "$(version)" ]; then
+	if [ ! -e "$made" ] || [ "$(cat "$made")" != "$(version)" ] || [ -n "$(missing)" ]; then
 		make_prefix
 	else
 		echo "wine.sh: the prefix that the build made, by $(cat "$made")" >"$log"
