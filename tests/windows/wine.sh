@@ -1,16 +1,23 @@
 #!/bin/sh
 # The one wine prefix of a tree's Windows tests, and every run of wine in it.
 #
-#   wine.sh PREFIX make           make the prefix anew and start its wineserver;
-#                                 start the run's list of retries, PREFIX.retries
-#                                 (retries.sh), empty
+#   wine.sh PREFIX build          make the prefix anew, for the build, and leave
+#                                 no wine running; where that fails, say so and
+#                                 end with status 0: `start` makes it again
+#   wine.sh PREFIX start          start its wineserver for a run of the tests,
+#                                 after ending what an earlier run left
+#                                 running; first make the prefix anew if the
+#                                 build did not, made it with another wine, or
+#                                 it lacks a file that the tests need;
+#                                 start the run's list of retries,
+#                                 PREFIX.retries (retries.sh), empty
 #   wine.sh PREFIX run SECONDS COMMAND
 #                                 run `wine COMMAND` (as sh reads it) in it, for
 #                                 at most SECONDS: then it and all it started
 #                                 are stopped, and the status is 124 (137
 #                                 when they had to be killed)
-#   wine.sh PREFIX end            end its wineserver and all that wine started,
-#                                 and remove the prefix (its logs stay)
+#   wine.sh PREFIX end            end its wineserver and all that wine started;
+#                                 the prefix stays, for the next run
 #
 # Debian's wine 8 has no preloader: wine64 is a program at a fixed address,
 # 0x7d000000, and reserves the address ranges of Windows only once it runs.
@@ -44,30 +51,62 @@ fail() {
 	exit 1
 }
 
-case $2 in
-make)
+# The wine that made the prefix: a prefix of another would be updated by
+# wine on its first run, in a test.
+made=$WINEPREFIX.made
+version() { wine --version 2>/dev/null; }
+
+# The first of the prefix's files that the tests need that is not there.
+missing() {
+	for file in system.reg user.reg dosdevices/c: dosdevices/z: \
+		drive_c/windows/system32/cmd.exe; do
+		if [ ! -e "$WINEPREFIX/$file" ]; then
+			echo "$file"
+			return
+		fi
+	done
+}
+
+# Makes the prefix anew, with no wine running in it after; PREFIX.made
+# names the wine that made it, once it is whole.
+make_prefix() {
 	# A wineserver of an earlier prefix at this path would go on serving
 	# the new one.
 	if [ -d "$WINEPREFIX" ]; then
 		stop
 	fi
-	rm -rf "$WINEPREFIX"
+	rm -rf "$WINEPREFIX" "$made"
 	mkdir -p "$WINEPREFIX"
-	: >"$WINEPREFIX.retries"
 	[ -n "$norandom" ] ||
 		echo "wine.sh: the system keeps address randomization on; wine runs with it"
 	# No mono or gecko: their installers would ask for downloads.
-	log="$WINEPREFIX.log"
 	if ! timeout -k 10 300 $norandom wineboot --init >"$log" 2>&1 ||
 		! timeout 300 wineserver -w; then
 		fail "wineboot did not make $WINEPREFIX"
 	fi
-	for file in system.reg user.reg dosdevices/c: dosdevices/z: \
-		drive_c/windows/system32/cmd.exe; do
-		if [ ! -e "$WINEPREFIX/$file" ]; then
-			fail "wineboot left no $file in $WINEPREFIX"
-		fi
-	done
+	missing=$(missing)
+	[ -z "$missing" ] || fail "wineboot left no $missing in $WINEPREFIX"
+	version >"$made"
+}
+
+log=$WINEPREFIX.log
+case $2 in
+build)
+	# While the programs compile: the tests' fixture makes it again if this
+	# did not.
+	(make_prefix) >"$WINEPREFIX.build.log" 2>&1 ||
+		echo "wine.sh: no wine prefix made in the build ($(tail -n 1 "$WINEPREFIX.build.log")): the windows.prefix test makes it"
+	stop || :
+	;;
+start)
+	# What an interrupted run left running in the prefix.
+	[ ! -d "$WINEPREFIX" ] || stop
+	if [ ! -e "$made" ] || [ "$(cat "$made")" != "$(version)" ] || [ -n "$(missing)" ]; then
+		make_prefix
+	else
+		echo "wine.sh: the prefix that the build made, by $(cat "$made")" >"$log"
+	fi
+	: >"$WINEPREFIX.retries"
 	# One wineserver for every session, which lives on for a minute after
 	# the last, in case the end is never run; and its first session, which
 	# starts wine's services, before the tests.  What lives on keeps no
@@ -84,11 +123,9 @@ run)
 	;;
 end)
 	stop
-	# The next run makes its own: kept, it would only hold 700 MB.
-	rm -rf "$WINEPREFIX"
 	;;
 *)
-	echo "usage: wine.sh PREFIX make | run SECONDS COMMAND | end" >&2
+	echo "usage: wine.sh PREFIX build | start | run SECONDS COMMAND | end" >&2
 	exit 2
 	;;
 esac
