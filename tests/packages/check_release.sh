@@ -251,6 +251,18 @@ logged 'is not a git checkout' && grep -q -F '    git init -q && git add -A && g
 	fail "the refusal of sources that are no checkout: $(tail -n 20 "$log")"
 [ ! -e "$plain/build" ] || fail "sources that are no checkout were built before the refusal"
 
+# A commit with a symbolic link: refused for what a zip cannot hold, not
+# for an export that is not the commit's.
+git clone -q "$repo" "$work/link" && ln -s README.md "$work/link/a link" &&
+	git -C "$work/link" add "a link" &&
+	git -C "$work/link" -c user.name=test -c user.email=test@example.org commit -q -m link ||
+	fail "a commit with a symbolic link"
+if (cd "$work/link" && tools_package) >"$log" 2>&1; then
+	fail "tools/package packaged a commit with a symbolic link"
+elif ! logged 'The sources hold what a zip of files cannot: 120000 blob' || logged 'are not those of commit'; then
+	fail "the refusal of a commit with a symbolic link: $(tail -n 20 "$log")"
+fi
+
 wait $configurations || failures=$((failures + $?))
 cat "$work/tables.log"
 
