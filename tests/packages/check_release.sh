@@ -263,6 +263,22 @@ elif ! logged 'The sources hold what a zip of files cannot: 120000 blob' || logg
 	fail "the refusal of a commit with a symbolic link: $(tail -n 20 "$log")"
 fi
 
+# An object of the commit's that is not what its name says (a fault of the
+# disk, say; git status sees nothing): refused, the file named, before
+# anything is built.
+git clone -q --no-hardlinks "$repo" "$work/corrupt" && (
+	cd "$work/corrupt" && blob=$(git rev-parse HEAD:src/usage.h) &&
+		other=$(sed s/127/126/ src/usage.h | git hash-object -w --stdin) &&
+		loose() { echo ".git/objects/$(echo "$1" | cut -c1-2)/$(echo "$1" | cut -c3-)"; } &&
+		rm "$(loose "$blob")" && cp "$(loose "$other")" "$(loose "$blob")"
+) || fail "an object made to hold another's content"
+if (cd "$work/corrupt" && tools_package) >"$log" 2>&1; then
+	fail "tools/package packaged a commit whose object of src/usage.h holds another file"
+elif ! logged 'are not those of commit' || ! grep -q -E "^> 100644 [0-9a-f]+[[:space:]]src/usage.h\$" "$log" ||
+	[ -e "$work/corrupt/build/package/source/build" ]; then
+	fail "the refusal of an object that is not what its name says: $(tail -n 20 "$log")"
+fi
+
 wait $configurations || failures=$((failures + $?))
 cat "$work/tables.log"
 
