@@ -203,14 +203,14 @@ a skip-worktree file changed|platform/linux/main.cpp|git update-index --skip-wor
 CMAKE_ASM_FLAGS_RELEASE, CMAKE_EXE_LINKER_FLAGS_RELEASE and CMAKE_CXX_FLAGS_RELEASE_INIT in build/release's cache (above)|-|:
 a cache seeded in build/release/windows|-|mkdir -p build/release/windows && echo 'CMAKE_CXX_FLAGS:STRING=-include $work/marker.h' >build/release/windows/CMakeCache.txt
 a cache seeded in build/release/aarch64|-|mkdir -p build/release/aarch64 && echo 'CMAKE_CXX_FLAGS:STRING=-include $work/marker.h' >build/release/aarch64/CMakeCache.txt
-git settings and another repository in the environment (GIT_CONFIG_PARAMETERS, GIT_DIR, below)|-|git init -q "$work/other"
+git settings, another repository and make's flags in the environment (GIT_CONFIG_PARAMETERS, GIT_DIR, MAKEFLAGS, below)|-|git init -q "$work/other"
 ROWS
 # The tables of configurations below run while the repository's packages
 # are made.
 tables &
 configurations=$!
 (cd "$repo" && tools_package "GIT_CONFIG_PARAMETERS='core.autocrlf'='true' 'core.bigfilethreshold'='1'" \
-	GIT_DIR="$work/other/.git" GIT_WORK_TREE="$work/other") \
+	GIT_DIR="$work/other/.git" GIT_WORK_TREE="$work/other" MAKEFLAGS='CXX_FLAGS=-O0 -DMARK=1') \
 	>"$work/repo.log" 2>&1 || fail "tools/package in the repository: $(tail -n 20 "$work/repo.log")"
 wait $reference || fail "tools/package in a clean clone: $(tail -n 20 "$work/clean.log")"
 grep -i -w -E 'warning|error|fail(ed)?' "$work/clean.log" &&
