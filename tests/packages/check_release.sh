@@ -12,7 +12,10 @@
 #     clone's, all at once, most of them unseen by git status: the packages
 #     that tools/package makes there are, byte for byte, those it makes in a
 #     clean clone (both made at once), and its warning names each file
-#     that differs from the commit.
+#     that differs from the commit;
+#   - a commit whose object of a file holds another's content is refused
+#     by the export's check, naming the file, and one with a symbolic link
+#     for what SOURCES.ZIP cannot hold.
 # Sources that are no checkout are refused, with the commands that make
 # them one.  And only the release tree makes packages of the release's
 # version: a version handed to any other tree without the mark of one that
