@@ -207,13 +207,15 @@ CMAKE_ASM_FLAGS_RELEASE, CMAKE_EXE_LINKER_FLAGS_RELEASE and CMAKE_CXX_FLAGS_RELE
 a cache seeded in build/release/windows|-|mkdir -p build/release/windows && echo 'CMAKE_CXX_FLAGS:STRING=-include $work/marker.h' >build/release/windows/CMakeCache.txt
 a cache seeded in build/release/aarch64|-|mkdir -p build/release/aarch64 && echo 'CMAKE_CXX_FLAGS:STRING=-include $work/marker.h' >build/release/aarch64/CMakeCache.txt
 git settings, another repository and make's flags in the environment (GIT_CONFIG_PARAMETERS, GIT_DIR, MAKEFLAGS, below)|-|git init -q "$work/other"
+a compiler first in PATH (below) that builds with -O0|-|mkdir "$work/bin" && printf '#!/bin/sh\\nexec /usr/bin/g++ "\$@" -O0\\n' >"$work/bin/c++" && chmod +x "$work/bin/c++" && cp "$work/bin/c++" "$work/bin/g++"
 ROWS
 # The tables of configurations below run while the repository's packages
 # are made.
 tables &
 configurations=$!
 (cd "$repo" && tools_package "GIT_CONFIG_PARAMETERS='core.autocrlf'='true' 'core.bigfilethreshold'='1'" \
-	GIT_DIR="$work/other/.git" GIT_WORK_TREE="$work/other" MAKEFLAGS='CXX_FLAGS=-O0 -DMARK=1') \
+	GIT_DIR="$work/other/.git" GIT_WORK_TREE="$work/other" MAKEFLAGS='CXX_FLAGS=-O0 -DMARK=1' \
+	PATH="$work/bin:$PATH") \
 	>"$work/repo.log" 2>&1 || fail "tools/package in the repository: $(tail -n 20 "$work/repo.log")"
 wait $reference || fail "tools/package in a clean clone: $(tail -n 20 "$work/clean.log")"
 grep -i -w -E 'warning|error|fail(ed)?' "$work/clean.log" &&
