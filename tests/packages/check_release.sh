@@ -46,6 +46,14 @@ git -C "$repo" init -q && git -C "$repo" add -A &&
 # A clean clone's packages, made while the rest runs: the reference.
 (cd "$clean" && tools_package) >"$work/clean.log" 2>&1 &
 reference=$!
+# A commit with a symbolic link, made at the same time: refused for what a
+# zip cannot hold, not for an export that is not the commit's.
+git clone -q "$repo" "$work/link" && ln -s README.md "$work/link/a link" &&
+	git -C "$work/link" add "a link" &&
+	git -C "$work/link" -c user.name=test -c user.email=test@example.org commit -q -m link ||
+	fail "a commit with a symbolic link"
+(cd "$work/link" && tools_package) >"$work/link.log" 2>&1 &
+link=$!
 
 # The environment: a row a variable and its value.
 while IFS='|' read -r variable value; do
@@ -256,18 +264,6 @@ logged 'is not a git checkout' && grep -q -F '    git init -q && git add -A && g
 	fail "the refusal of sources that are no checkout: $(tail -n 20 "$log")"
 [ ! -e "$plain/build" ] || fail "sources that are no checkout were built before the refusal"
 
-# A commit with a symbolic link: refused for what a zip cannot hold, not
-# for an export that is not the commit's.
-git clone -q "$repo" "$work/link" && ln -s README.md "$work/link/a link" &&
-	git -C "$work/link" add "a link" &&
-	git -C "$work/link" -c user.name=test -c user.email=test@example.org commit -q -m link ||
-	fail "a commit with a symbolic link"
-if (cd "$work/link" && tools_package) >"$log" 2>&1; then
-	fail "tools/package packaged a commit with a symbolic link"
-elif ! logged 'The sources hold what a zip of files cannot: 120000 blob' || logged 'are not those of commit'; then
-	fail "the refusal of a commit with a symbolic link: $(tail -n 20 "$log")"
-fi
-
 # An object of the commit's that is not what its name says (a fault of the
 # disk, say; git status sees nothing): refused, the file named, before
 # anything is built.
@@ -283,6 +279,14 @@ elif ! logged 'are not those of commit' || ! grep -q -E "^> 100644 [0-9a-f]+[[:s
 	[ -e "$work/corrupt/build/package/source/build" ]; then
 	fail "the refusal of an object that is not what its name says: $(tail -n 20 "$log")"
 fi
+
+log=$work/link.log
+if wait $link; then
+	fail "tools/package packaged a commit with a symbolic link"
+elif ! logged 'The sources hold what a zip of files cannot: 120000 blob' || logged 'are not those of commit'; then
+	fail "the refusal of a commit with a symbolic link: $(tail -n 20 "$log")"
+fi
+log=$work/log
 
 wait $configurations || failures=$((failures + $?))
 cat "$work/tables.log"
