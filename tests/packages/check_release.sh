@@ -15,7 +15,8 @@
 #     that differs from the commit;
 #   - a commit whose object of a file holds another's content is refused
 #     by the export's check, naming the file, and one with a symbolic link
-#     for what SOURCES.ZIP cannot hold.
+#     for what SOURCES.ZIP cannot hold; one whose check of the packages'
+#     form fails makes no package, and that check fails a bzip2 zip.
 # Sources that are no checkout are refused, with the commands that make
 # them one.  And only the release tree makes packages of the release's
 # version: a version handed to any other tree without the mark of one that
@@ -54,6 +55,14 @@ git clone -q "$repo" "$work/link" && ln -s README.md "$work/link/a link" &&
 	fail "a commit with a symbolic link"
 (cd "$work/link" && tools_package) >"$work/link.log" 2>&1 &
 link=$!
+# A commit whose check of the release packages' form fails: tools/package
+# stops, and puts no package in place.
+git clone -q "$repo" "$work/form" &&
+	sed -i 's/^finish /fail "a check that fails"; &/' "$work/form/tests/packages/check_form.sh" &&
+	git -C "$work/form" -c user.name=test -c user.email=test@example.org commit -q -a -m form ||
+	fail "a commit whose check of the packages' form fails"
+(cd "$work/form" && tools_package) >"$work/form.log" 2>&1 &
+form=$!
 
 # The environment: a row a variable and its value.
 while IFS='|' read -r variable value; do
@@ -280,6 +289,22 @@ elif ! logged 'are not those of commit' || ! grep -q -E "^> 100644 [0-9a-f]+[[:s
 	fail "the refusal of an object that is not what its name says: $(tail -n 20 "$log")"
 fi
 
+log=$work/form.log
+if wait $form; then
+	fail "tools/package made packages that failed the check of their form"
+elif ! logged 'FAIL: a check that fails' || ! logged 'The release packages fail the checks above: none is put in' ||
+	[ -e "$work/form/build/release/packages" ]; then
+	fail "packages that fail the check of their form: $(tail -n 20 "$log")"
+fi
+# The check fails a zip that is not Deflate at its best (bzip2).
+mkdir "$work/bzip2" && (cd "$work/bzip2" && mkdir files && unzip -q "$clean"/build/release/packages/*-win64.zip -d files &&
+		cd files && zip -q -r -X -Z bzip2 "../zetnum-$version-win64.zip" . && cd .. && rm -r files) ||
+	fail "a zip made with bzip2"
+if sh "$(dirname "$0")/check_form.sh" "$work/bzip2" "$version" >"$log" 2>&1; then
+	fail "check_form.sh passed a zip made with bzip2"
+elif ! logged 'not Deflate at its best'; then
+	fail "check_form.sh on a zip made with bzip2: $(tail -n 20 "$log")"
+fi
 log=$work/link.log
 if wait $link; then
 	fail "tools/package packaged a commit with a symbolic link"
