@@ -191,6 +191,26 @@ ROWS
 -DZETNUM_REQUIRE_CLEAN=ON -DCMAKE_BUILD_TYPE=Release -DZETNUM_PACKAGE_VERSION=$version~dev|refused: ZETNUM_PACKAGE_VERSION is $version~dev, but the release tree
 -DZETNUM_REQUIRE_CLEAN=ON -DCMAKE_BUILD_TYPE=Debug|refused: ZETNUM_REQUIRE_CLEAN makes the release packages
 ROWS
+
+	# The time of the sources, from SOURCE_DATE_EPOCH: a row its value, and
+	# what the refusal says, or - for a tree that configures.
+	while IFS='|' read -r epoch expected; do
+		rm -rf "$work/tree"
+		if SOURCE_DATE_EPOCH=$epoch cmake -S "$repo" -B "$work/tree" -DZETNUM_TESTS=OFF -DZETNUM_DOS=OFF \
+			-DZETNUM_WINDOWS=OFF -DZETNUM_DEB_ARM64=OFF >"$log" 2>&1; then
+			[ "$expected" = - ] || fail "SOURCE_DATE_EPOCH=$epoch: configured, not refused"
+		elif [ "$expected" = - ] || ! logged "$expected"; then
+			fail "SOURCE_DATE_EPOCH=$epoch: $(tail -n 20 "$log")"
+		fi
+	done <<'ROWS'
+315532800|-
+4354819198|-
+315532799|1980-01-01 to 2107-12-31
+0|1980-01-01 to 2107-12-31
+4354819199|1980-01-01 to 2107-12-31
+1766361600000|1980-01-01 to 2107-12-31
+1766361600.5|is not a number of seconds
+ROWS
 	exit $failures
 }
 
