@@ -22,7 +22,8 @@
 # version: a version handed to any other tree without the mark of one that
 # is no release is refused, and the release tree refuses any other; and
 # its package targets refuse compiler or linker flags of a user's own,
-# though it configures with them.
+# though it configures with them.  A SOURCE_DATE_EPOCH that a zip cannot
+# hold is refused.
 # Usage: check_release.sh SOURCE_TREE VERSION
 set -u
 source=$1 version=$2
