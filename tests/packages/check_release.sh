@@ -308,6 +308,8 @@ if (cd "$work/corrupt" && tools_package) >"$log" 2>&1; then
 elif ! logged 'are not those of commit' || ! grep -q -E "^> 100644 [0-9a-f]+[[:space:]]src/usage.h\$" "$log" ||
 	[ -e "$work/corrupt/build/package/source/build" ]; then
 	fail "the refusal of an object that is not what its name says: $(tail -n 20 "$log")"
+else
+	echo "an object that holds another's content: refused by the export's check, naming src/usage.h"
 fi
 
 log=$work/form.log
@@ -316,6 +318,8 @@ if wait $form; then
 elif ! logged 'FAIL: a check that fails' || ! logged 'The release packages fail the checks above: none is put in' ||
 	[ -e "$work/form/build/release/packages" ]; then
 	fail "packages that fail the check of their form: $(tail -n 20 "$log")"
+else
+	echo "a commit whose check of the packages' form does not pass: stopped, no package put in place"
 fi
 # The check fails a zip that is not Deflate at its best (bzip2).
 mkdir "$work/bzip2" && (cd "$work/bzip2" && mkdir files && unzip -q "$clean"/build/release/packages/*-win64.zip -d files &&
@@ -325,12 +329,16 @@ if sh "$(dirname "$0")/check_form.sh" "$work/bzip2" "$version" >"$log" 2>&1; the
 	fail "check_form.sh passed a zip made with bzip2"
 elif ! logged 'not Deflate at its best'; then
 	fail "check_form.sh on a zip made with bzip2: $(tail -n 20 "$log")"
+else
+	echo "a zip made with bzip2: refused by the check of the packages' form"
 fi
 log=$work/link.log
 if wait $link; then
 	fail "tools/package packaged a commit with a symbolic link"
 elif ! logged 'The sources hold what a zip of files cannot: 120000 blob' || logged 'are not those of commit'; then
 	fail "the refusal of a commit with a symbolic link: $(tail -n 20 "$log")"
+else
+	echo "a commit with a symbolic link: refused, for what SOURCES.ZIP cannot hold"
 fi
 log=$work/log
 
