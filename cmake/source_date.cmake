@@ -85,6 +85,12 @@ function(zetnum_source_date)
 		message(FATAL_ERROR "The time of the sources from ${from} is not a number of seconds: "
 			"${epoch}")
 	endif()
+	# The zips hold it as a DOS date and time (zip rounds an odd second up):
+	# a time before 1980 or past 2107 would be another in them.
+	if(epoch LESS 315532800 OR epoch GREATER 4354819198)
+		message(FATAL_ERROR "The time of the sources from ${from}, ${epoch} seconds since 1970, is "
+			"not one a zip can hold, from 1980-01-01 to 2107-12-31 UTC")
+	endif()
 	# string(TIMESTAMP) gives the time SOURCE_DATE_EPOCH holds, with
 	# English names of days and months whatever the locale, on any system.
 	unset(environment_epoch)

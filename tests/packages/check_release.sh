@@ -12,13 +12,18 @@
 #     clone's, all at once, most of them unseen by git status: the packages
 #     that tools/package makes there are, byte for byte, those it makes in a
 #     clean clone (both made at once), and its warning names each file
-#     that differs from the commit.
+#     that differs from the commit;
+#   - a commit whose object of a file holds another's content is refused
+#     by the export's check, naming the file, and one with a symbolic link
+#     for what SOURCES.ZIP cannot hold; one whose check of the packages'
+#     form fails makes no package, and that check fails a bzip2 zip.
 # Sources that are no checkout are refused, with the commands that make
 # them one.  And only the release tree makes packages of the release's
 # version: a version handed to any other tree without the mark of one that
 # is no release is refused, and the release tree refuses any other; and
 # its package targets refuse compiler or linker flags of a user's own,
-# though it configures with them.
+# though it configures with them.  A SOURCE_DATE_EPOCH that a zip cannot
+# hold is refused.
 # Usage: check_release.sh SOURCE_TREE VERSION
 set -u
 source=$1 version=$2
@@ -43,6 +48,22 @@ git -C "$repo" init -q && git -C "$repo" add -A &&
 # A clean clone's packages, made while the rest runs: the reference.
 (cd "$clean" && tools_package) >"$work/clean.log" 2>&1 &
 reference=$!
+# A commit with a symbolic link, made at the same time: refused for what a
+# zip cannot hold, not for an export that is not the commit's.
+git clone -q "$repo" "$work/link" && ln -s README.md "$work/link/a link" &&
+	git -C "$work/link" add "a link" &&
+	git -C "$work/link" -c user.name=test -c user.email=test@example.org commit -q -m link ||
+	fail "a commit with a symbolic link"
+(cd "$work/link" && tools_package) >"$work/link.log" 2>&1 &
+link=$!
+# A commit whose check of the release packages' form fails: tools/package
+# stops, and puts no package in place.
+git clone -q "$repo" "$work/form" &&
+	sed -i 's/^finish /fail "a check that fails"; &/' "$work/form/tests/packages/check_form.sh" &&
+	git -C "$work/form" -c user.name=test -c user.email=test@example.org commit -q -a -m form ||
+	fail "a commit whose check of the packages' form fails"
+(cd "$work/form" && tools_package) >"$work/form.log" 2>&1 &
+form=$!
 
 # The environment: a row a variable and its value.
 while IFS='|' read -r variable value; do
@@ -171,6 +192,26 @@ ROWS
 -DZETNUM_REQUIRE_CLEAN=ON -DCMAKE_BUILD_TYPE=Release -DZETNUM_PACKAGE_VERSION=$version~dev|refused: ZETNUM_PACKAGE_VERSION is $version~dev, but the release tree
 -DZETNUM_REQUIRE_CLEAN=ON -DCMAKE_BUILD_TYPE=Debug|refused: ZETNUM_REQUIRE_CLEAN makes the release packages
 ROWS
+
+	# The time of the sources, from SOURCE_DATE_EPOCH: a row its value, and
+	# what the refusal says, or - for a tree that configures.
+	while IFS='|' read -r epoch expected; do
+		rm -rf "$work/tree"
+		if SOURCE_DATE_EPOCH=$epoch cmake -S "$repo" -B "$work/tree" -DZETNUM_TESTS=OFF -DZETNUM_DOS=OFF \
+			-DZETNUM_WINDOWS=OFF -DZETNUM_DEB_ARM64=OFF >"$log" 2>&1; then
+			[ "$expected" = - ] || fail "SOURCE_DATE_EPOCH=$epoch: configured, not refused"
+		elif [ "$expected" = - ] || ! logged "$expected"; then
+			fail "SOURCE_DATE_EPOCH=$epoch: $(tail -n 20 "$log")"
+		fi
+	done <<'ROWS'
+315532800|-
+4354819198|-
+315532799|1980-01-01 to 2107-12-31
+0|1980-01-01 to 2107-12-31
+4354819199|1980-01-01 to 2107-12-31
+1766361600000|1980-01-01 to 2107-12-31
+1766361600.5|is not a number of seconds
+ROWS
 	exit $failures
 }
 
@@ -203,13 +244,16 @@ a skip-worktree file changed|platform/linux/main.cpp|git update-index --skip-wor
 CMAKE_ASM_FLAGS_RELEASE, CMAKE_EXE_LINKER_FLAGS_RELEASE and CMAKE_CXX_FLAGS_RELEASE_INIT in build/release's cache (above)|-|:
 a cache seeded in build/release/windows|-|mkdir -p build/release/windows && echo 'CMAKE_CXX_FLAGS:STRING=-include $work/marker.h' >build/release/windows/CMakeCache.txt
 a cache seeded in build/release/aarch64|-|mkdir -p build/release/aarch64 && echo 'CMAKE_CXX_FLAGS:STRING=-include $work/marker.h' >build/release/aarch64/CMakeCache.txt
-git settings in the environment (GIT_CONFIG_PARAMETERS, below)|-|:
+git settings, another repository and make's flags in the environment (GIT_CONFIG_PARAMETERS, GIT_DIR, MAKEFLAGS, below)|-|git init -q "$work/other"
+a compiler first in PATH (below) that builds with -O0|-|mkdir "$work/bin" && printf '#!/bin/sh\\nexec /usr/bin/g++ "\$@" -O0\\n' >"$work/bin/c++" && chmod +x "$work/bin/c++" && cp "$work/bin/c++" "$work/bin/g++"
 ROWS
 # The tables of configurations below run while the repository's packages
 # are made.
 tables &
 configurations=$!
-(cd "$repo" && tools_package "GIT_CONFIG_PARAMETERS='core.autocrlf'='true' 'core.bigfilethreshold'='1'") \
+(cd "$repo" && tools_package "GIT_CONFIG_PARAMETERS='core.autocrlf'='true' 'core.bigfilethreshold'='1'" \
+	GIT_DIR="$work/other/.git" GIT_WORK_TREE="$work/other" MAKEFLAGS='CXX_FLAGS=-O0 -DMARK=1' \
+	PATH="$work/bin:$PATH") \
 	>"$work/repo.log" 2>&1 || fail "tools/package in the repository: $(tail -n 20 "$work/repo.log")"
 wait $reference || fail "tools/package in a clean clone: $(tail -n 20 "$work/clean.log")"
 grep -i -w -E 'warning|error|fail(ed)?' "$work/clean.log" &&
@@ -249,6 +293,54 @@ logged 'is not a git checkout' && grep -q -F '    git init -q && git add -A && g
 	grep -q -F '    tools/package ../COMMIT.TXT' "$log" ||
 	fail "the refusal of sources that are no checkout: $(tail -n 20 "$log")"
 [ ! -e "$plain/build" ] || fail "sources that are no checkout were built before the refusal"
+
+# An object of the commit's that is not what its name says (a fault of the
+# disk, say; git status sees nothing): refused, the file named, before
+# anything is built.
+git clone -q --no-hardlinks "$repo" "$work/corrupt" && (
+	cd "$work/corrupt" && blob=$(git rev-parse HEAD:src/usage.h) &&
+		other=$(sed s/127/126/ src/usage.h | git hash-object -w --stdin) &&
+		loose() { echo ".git/objects/$(echo "$1" | cut -c1-2)/$(echo "$1" | cut -c3-)"; } &&
+		rm "$(loose "$blob")" && cp "$(loose "$other")" "$(loose "$blob")"
+) || fail "an object made to hold another's content"
+if (cd "$work/corrupt" && tools_package) >"$log" 2>&1; then
+	fail "tools/package packaged a commit whose object of src/usage.h holds another file"
+elif ! logged 'are not those of commit' || ! grep -q -E "^> 100644 [0-9a-f]+[[:space:]]src/usage.h\$" "$log" ||
+	[ -e "$work/corrupt/build/package/source/build" ]; then
+	fail "the refusal of an object that is not what its name says: $(tail -n 20 "$log")"
+else
+	echo "an object that holds another's content: refused by the export's check, naming src/usage.h"
+fi
+
+log=$work/form.log
+if wait $form; then
+	fail "tools/package made packages that failed the check of their form"
+elif ! logged 'FAIL: a check that fails' || ! logged 'The release packages fail the checks above: none is put in' ||
+	[ -e "$work/form/build/release/packages" ]; then
+	fail "packages that fail the check of their form: $(tail -n 20 "$log")"
+else
+	echo "a commit whose check of the packages' form does not pass: stopped, no package put in place"
+fi
+# The check fails a zip that is not Deflate at its best (bzip2).
+mkdir "$work/bzip2" && (cd "$work/bzip2" && mkdir files && unzip -q "$clean"/build/release/packages/*-win64.zip -d files &&
+		cd files && zip -q -r -X -Z bzip2 "../zetnum-$version-win64.zip" . && cd .. && rm -r files) ||
+	fail "a zip made with bzip2"
+if sh "$(dirname "$0")/check_form.sh" "$work/bzip2" "$version" >"$log" 2>&1; then
+	fail "check_form.sh passed a zip made with bzip2"
+elif ! logged 'not Deflate at its best'; then
+	fail "check_form.sh on a zip made with bzip2: $(tail -n 20 "$log")"
+else
+	echo "a zip made with bzip2: refused by the check of the packages' form"
+fi
+log=$work/link.log
+if wait $link; then
+	fail "tools/package packaged a commit with a symbolic link"
+elif ! logged 'The sources hold what a zip of files cannot: 120000 blob' || logged 'are not those of commit'; then
+	fail "the refusal of a commit with a symbolic link: $(tail -n 20 "$log")"
+else
+	echo "a commit with a symbolic link: refused, for what SOURCES.ZIP cannot hold"
+fi
+log=$work/log
 
 wait $configurations || failures=$((failures + $?))
 cat "$work/tables.log"
