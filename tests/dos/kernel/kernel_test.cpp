@@ -329,6 +329,9 @@ constexpr int another_bios_bytes = 16;
 constexpr int resident_hook_bytes = 16;
 // What each of IRQ.COM's hooks pushes (irq.S, HOOK_BYTES): four registers.
 constexpr int irq_hook_bytes = 8;
+// The timer ticks that each of IRQ.COM's measures runs for at least
+// (irq.S, ROUND_TICKS).
+constexpr int irq_round_ticks = 256;
 // About how long IRQ.COM runs, its ticks and keys fed through qemu.
 constexpr double irq_seconds = 3;
 
@@ -490,9 +493,11 @@ TEST_P(Kernel, StackNeedCoversTheImage)
 		auto m = read_interrupts(folder(s.folder) / "IRQ.TXT");
 		for (const auto &[name, figures] : m) {
 			SCOPED_TRACE(kernel.title + ", " + s.what + ", IRQ.COM's " + name);
-			// At the timer's normal 18.2 Hz a measure would see one
-			// tick or none; keys come every few ticks.
-			EXPECT_GE(figures.ticks, 20) << "the timer did not tick fast";
+			// Each measure runs until the BIOS has counted
+			// irq_round_ticks, which at the timer's normal 18.2 Hz
+			// would not end in the boot's time; keys come every few
+			// ticks.
+			EXPECT_GE(figures.ticks, irq_round_ticks) << "the timer did not tick";
 			EXPECT_GE(figures.keys, 8) << "the keys did not reach the BIOS";
 			EXPECT_GE(figures.deepest, 6) << "no interrupt was measured";
 		}
