@@ -488,7 +488,7 @@ TEST_P(Kernel, StackNeedCoversTheImage)
 	// The interrupts: in each configuration, each measure must have had
 	// its ticks and keys, and the hook on the timer go no deeper than a
 	// resident hook's bytes beside the interrupts alone, and at least its
-	// own bytes deeper: interrupts landed inside it.
+	// own bytes deeper: they were under the deepest interrupt.
 	int interrupt = 0, setvector = 0;
 	for (const auto &s : stacks) {
 		auto m = read_interrupts(folder(s.folder) / "IRQ.TXT");
@@ -511,8 +511,7 @@ TEST_P(Kernel, StackNeedCoversTheImage)
 		EXPECT_GE(m["HOOKED"].deepest, m["SPIN"].deepest + irq_hook_bytes)
 		    << kernel.title << ", " << s.what << ": IRQ.COM's hook on the timer went "
 		    << m["HOOKED"].deepest << " bytes deep, the interrupts alone "
-		    << m["SPIN"].deepest << ": the interrupts inside it missed its "
-		    << irq_hook_bytes;
+		    << m["SPIN"].deepest << ": its own " << irq_hook_bytes << " were not under it";
 	}
 
 	// Each path with the deepest interrupt, and the rest that the tier
