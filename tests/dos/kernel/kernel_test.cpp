@@ -306,7 +306,12 @@ int image_stack_need()
 		return 0;
 	const int immediate =
 	    static_cast<uint8_t>(image[at + 2]) | static_cast<uint8_t>(image[at + 3]) << 8;
-	return immediate - 0x100 - static_cast<int>(image.size());
+	const int need = immediate - 0x100 - static_cast<int>(image.size());
+	// The emulator's tests run the image with 100h bytes of stack
+	// (LittleMemory): more is a misread, and so is none.
+	EXPECT_TRUE(need > 0 && need <= 0x100)
+	    << "STACK_NEED read as " << need << " from " << ZETNUM_COM;
+	return need;
 }
 
 // What the kernel tier cannot boot or measure, each with its reason: the
