@@ -16,8 +16,9 @@
  * PROBE.COM's do; each line gives the deepest of its rounds.  Three
  * measures, one line each:
  *
- *   SPIN       the program spins at one SP for ROUND_TICKS timer ticks a
- *              round, feeding keys: the interrupts alone
+ *   SPIN       the program spins at one SP for ROUND_TICKS timer ticks
+ *              and ROUND_KEYS keys a round, feeding keys: the interrupts
+ *              alone
  *   HOOKED     the same with a hook of its own on int 08h, the timer,
  *              as a resident program's: it pushes HOOK_BYTES, calls the
  *              handler it found, then enables interrupts and feeds keys
@@ -76,6 +77,7 @@
 #define SPIN_ROUNDS 4
 #define ROUND_TICKS 256			/* of the fast timer, a round; and
 					   SETVECTOR's least */
+#define ROUND_KEYS 8			/* at least, a round */
 #define SETVECTOR_ROUNDS 16
 #define HOOK_KEYS 16			/* keys fed inside a hook */
 #define HOOK_BYTES 8			/* what each hook pushes */
@@ -196,14 +198,23 @@ spin_measure:
 	call	start_measure
 	mov	$SPIN_ROUNDS, %bp
 1:	call	fill
-	/* ROUND_TICKS of the BIOS's count, feeding keys all along. */
+	/*
+	 * ROUND_TICKS of the BIOS's count and ROUND_KEYS in its buffer at
+	 * least, feeding keys all along: however slowly the machine runs
+	 * beside its timer, every round has both.
+	 */
 	xor	%ax, %ax
 	mov	%ax, %es
 	mov	%es:BIOS_TICKS, %si
+	mov	keys, %di
 2:	FEED_KEY
 	mov	%es:BIOS_TICKS, %ax
 	sub	%si, %ax
 	cmp	$ROUND_TICKS, %ax
+	jb	2b
+	mov	keys, %ax
+	sub	%di, %ax
+	cmp	$ROUND_KEYS, %ax
 	jb	2b
 	mov	%ds, %ax		/* fill and check's strings */
 	mov	%ax, %es

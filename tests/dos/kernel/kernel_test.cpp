@@ -501,8 +501,8 @@ TEST_P(Kernel, StackNeedCoversTheImage)
 			SCOPED_TRACE(kernel.title + ", " + s.what + ", IRQ.COM's " + name);
 			// Each measure runs until the BIOS has counted
 			// irq_round_ticks, which at the timer's normal 18.2 Hz
-			// would not end in the boot's time; keys come every few
-			// ticks.
+			// would not end in the boot's time, and until keys
+			// reached it (irq.S, ROUND_KEYS and HOOK_KEYS).
 			EXPECT_GE(figures.ticks, irq_round_ticks) << "the timer did not tick";
 			EXPECT_GE(figures.keys, 8) << "the keys did not reach the BIOS";
 			EXPECT_GE(figures.deepest, 6) << "no interrupt was measured";
