@@ -33,7 +33,9 @@ constexpr uint32_t critical_frame = 6;
 // on the stack it finds: the PC's keyboard interrupt takes the CPU's 6
 // bytes (FLAGS, CS, IP), 16 for the eight registers its handler saves, 6
 // for its call of int 15h and 8 for a resident program's hook on that.
-// Junk for the program, as the handler leaves it.
+// Junk for the program, as the handler leaves it.  The kernel tier
+// measured deeper ones in qemu's BIOS (stack_need.h, STACK_INTERRUPT) and
+// holds the image's budget to them.
 constexpr uint32_t interrupt_frame = 36;
 // Instructions between two hardware interrupts: one to this many.
 constexpr uint32_t interrupt_gap = 16;

@@ -16,20 +16,21 @@
  * PROBE.COM's do; each line gives the deepest of its rounds.  Three
  * measures, one line each:
  *
- *   SPIN       the program spins at one SP for ROUND_TICKS timer ticks a
- *              round, feeding keys: the interrupts alone
+ *   SPIN       the program spins at one SP for ROUND_TICKS timer ticks
+ *              and ROUND_KEYS keys a round, feeding keys: the interrupts
+ *              alone
  *   HOOKED     the same with a hook of its own on int 08h, the timer,
  *              as a resident program's: it pushes HOOK_BYTES, calls the
  *              handler it found, then enables interrupts and feeds keys
  *              for HOOK_KEYS before it returns, so that interrupts land
  *              inside it (a tick that arrives there meets the hook busy,
  *              which passes it straight on)
- *   SETVECTOR  function 25h, as ZETNUM.COM calls it, again and again, with
- *              a hook of its own on int 2Ah, which FreeDOS raises from
- *              inside function 25h on the caller's stack: the hook pushes
- *              HOOK_BYTES, enables interrupts and feeds keys for HOOK_KEYS
- *              before it passes the call on; the depth is below the SP of
- *              the call
+ *   SETVECTOR  function 25h, as ZETNUM.COM calls it, again and again
+ *              for ROUND_TICKS at least, with a hook of its own on int
+ *              2Ah, which FreeDOS raises from inside function 25h on the
+ *              caller's stack: the hook pushes HOOK_BYTES, enables
+ *              interrupts and feeds keys for HOOK_KEYS before it passes
+ *              the call on; the depth is below the SP of the call
  *
  * Each line is "<name> <deepest> <ticks> <keys>" in decimal: the depth in
  * bytes, the timer ticks that the BIOS counted, and the make codes that
@@ -74,7 +75,9 @@
 #define PATTERN_A 0x5a
 #define PATTERN_B 0xa5
 #define SPIN_ROUNDS 4
-#define ROUND_TICKS 256			/* of the fast timer, a round */
+#define ROUND_TICKS 256			/* of the fast timer, a round; and
+					   SETVECTOR's least */
+#define ROUND_KEYS 8			/* at least, a round */
 #define SETVECTOR_ROUNDS 16
 #define HOOK_KEYS 16			/* keys fed inside a hook */
 #define HOOK_BYTES 8			/* what each hook pushes */
@@ -195,14 +198,23 @@ spin_measure:
 	call	start_measure
 	mov	$SPIN_ROUNDS, %bp
 1:	call	fill
-	/* ROUND_TICKS of the BIOS's count, feeding keys all along. */
+	/*
+	 * ROUND_TICKS of the BIOS's count and ROUND_KEYS in its buffer at
+	 * least, feeding keys all along: however slowly the machine runs
+	 * beside its timer, every round has both.
+	 */
 	xor	%ax, %ax
 	mov	%ax, %es
 	mov	%es:BIOS_TICKS, %si
+	mov	keys, %di
 2:	FEED_KEY
 	mov	%es:BIOS_TICKS, %ax
 	sub	%si, %ax
 	cmp	$ROUND_TICKS, %ax
+	jb	2b
+	mov	keys, %ax
+	sub	%di, %ax
+	cmp	$ROUND_KEYS, %ax
 	jb	2b
 	mov	%ds, %ax		/* fill and check's strings */
 	mov	%ax, %es
@@ -213,8 +225,9 @@ spin_measure:
 	jmp	end_measure
 
 /*
- * setvector_measure: SETVECTOR_ROUNDS calls of function 25h, each below
- * its pattern, and the line.
+ * setvector_measure: calls of function 25h, each below its pattern, at
+ * least SETVECTOR_ROUNDS and until ROUND_TICKS timer ticks have passed,
+ * and the line.
  * Clobbers AX, BX, CX, DX, SI, DI, BP.
  */
 setvector_measure:
@@ -230,6 +243,16 @@ setvector_measure:
 	call	check
 	dec	%bp
 	jnz	1b
+	/* Then a round at a time, until ROUND_TICKS have passed. */
+	inc	%bp
+	push	%es
+	xor	%ax, %ax
+	mov	%ax, %es
+	mov	%es:BIOS_TICKS, %ax
+	pop	%es
+	sub	ticks, %ax
+	cmp	$ROUND_TICKS, %ax
+	jb	1b
 	mov	$setvector_line, %dx
 	jmp	end_measure
 

@@ -306,7 +306,12 @@ int image_stack_need()
 		return 0;
 	const int immediate =
 	    static_cast<uint8_t>(image[at + 2]) | static_cast<uint8_t>(image[at + 3]) << 8;
-	return immediate - 0x100 - static_cast<int>(image.size());
+	const int need = immediate - 0x100 - static_cast<int>(image.size());
+	// The emulator's tests run the image with 100h bytes of stack
+	// (LittleMemory): more is a misread, and so is none.
+	EXPECT_TRUE(need > 0 && need <= 0x100)
+	    << "STACK_NEED read as " << need << " from " << ZETNUM_COM;
+	return need;
 }
 
 // What the kernel tier cannot boot or measure, each with its reason: the
@@ -329,6 +334,9 @@ constexpr int another_bios_bytes = 16;
 constexpr int resident_hook_bytes = 16;
 // What each of IRQ.COM's hooks pushes (irq.S, HOOK_BYTES): four registers.
 constexpr int irq_hook_bytes = 8;
+// The timer ticks that each of IRQ.COM's measures runs for at least
+// (irq.S, ROUND_TICKS).
+constexpr int irq_round_ticks = 256;
 // About how long IRQ.COM runs, its ticks and keys fed through qemu.
 constexpr double irq_seconds = 3;
 
@@ -483,16 +491,19 @@ TEST_P(Kernel, StackNeedCoversTheImage)
 	}
 
 	// The interrupts: in each configuration, each measure must have had
-	// its ticks and keys, and the hooks go no deeper than a resident
-	// hook's bytes beside the interrupts alone.
+	// its ticks and keys, and the hook on the timer go no deeper than a
+	// resident hook's bytes beside the interrupts alone, and at least its
+	// own bytes deeper: they were under the deepest interrupt.
 	int interrupt = 0, setvector = 0;
 	for (const auto &s : stacks) {
 		auto m = read_interrupts(folder(s.folder) / "IRQ.TXT");
 		for (const auto &[name, figures] : m) {
 			SCOPED_TRACE(kernel.title + ", " + s.what + ", IRQ.COM's " + name);
-			// At the timer's normal 18.2 Hz a measure would see one
-			// tick or none; keys come every few ticks.
-			EXPECT_GE(figures.ticks, 20) << "the timer did not tick fast";
+			// Each measure runs until the BIOS has counted
+			// irq_round_ticks, which at the timer's normal 18.2 Hz
+			// would not end in the boot's time, and until keys
+			// reached it (irq.S, ROUND_KEYS and HOOK_KEYS).
+			EXPECT_GE(figures.ticks, irq_round_ticks) << "the timer did not tick";
 			EXPECT_GE(figures.keys, 8) << "the keys did not reach the BIOS";
 			EXPECT_GE(figures.deepest, 6) << "no interrupt was measured";
 		}
@@ -502,6 +513,10 @@ TEST_P(Kernel, StackNeedCoversTheImage)
 		    << kernel.title << ", " << s.what << ": IRQ.COM's hook on the timer went "
 		    << m["HOOKED"].deepest << " bytes deep, the interrupts alone "
 		    << m["SPIN"].deepest << ": more than a resident hook's " << resident_hook_bytes;
+		EXPECT_GE(m["HOOKED"].deepest, m["SPIN"].deepest + irq_hook_bytes)
+		    << kernel.title << ", " << s.what << ": IRQ.COM's hook on the timer went "
+		    << m["HOOKED"].deepest << " bytes deep, the interrupts alone "
+		    << m["SPIN"].deepest << ": its own " << irq_hook_bytes << " were not under it";
 	}
 
 	// Each path with the deepest interrupt, and the rest that the tier
