@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <iomanip>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #ifndef ZETNUM_COM
 #error "ZETNUM_COM must name the DOS image"
@@ -32,10 +34,12 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// What a boot may take beyond its expected time, under a busy machine,
-// before it counts as hung.  timeout(1) gives qemu a few seconds more after
-// its TERM, within the 30 s that a hung boot may cost.
-constexpr int boot_slack_seconds = 24;
+// A boot that has not written its floppy for this long is taken as hung
+// and stopped; qemu then has a few seconds more to end.  Each case of a
+// batch file writes its result there, so on a busy machine a slow boot
+// goes on writing, while one that waits at a prompt such as "Abort, Retry,
+// Ignore, Fail?" does not.
+constexpr int idle_limit_seconds = 24;
 constexpr int kill_after_seconds = 4;
 
 // qemu's isa-debug-exit ends qemu with the value written to it, so.
@@ -54,6 +58,61 @@ int shell(const fs::path &dir, const std::string &command)
 {
 	int status = std::system(("cd '" + dir.string() + "' && " + command).c_str());
 	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// How qemu ended: its status (128 and the signal's number when a signal
+// ended it), or -1 when it was stopped here; and when its floppy was last
+// written, in seconds from its start.
+struct QemuRun {
+	int status;
+	double seconds;
+	double last_write;
+};
+
+// Runs qemu in `dir` until it ends by itself, or until its floppy has not
+// been written for idle_limit_seconds.
+QemuRun run_qemu(const fs::path &dir)
+{
+	using clock = std::chrono::steady_clock;
+	const std::string command = "cd '" + dir.string() + "' && exec " + qemu + " >qemu.log 2>&1";
+	const pid_t pid = fork();
+	if (pid == 0) {
+		execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char *>(nullptr));
+		_exit(127);
+	}
+	const auto start = clock::now();
+	auto since = [&](clock::time_point t) {
+		return std::chrono::duration<double>(t - start).count();
+	};
+	if (pid < 0)
+		return {127, 0, 0};
+	const fs::path floppy = dir / "floppy.img";
+	auto written = fs::last_write_time(floppy);
+	auto last_write = start;
+	clock::time_point stopped{};
+	int status = 0;
+	while (waitpid(pid, &status, WNOHANG) == 0) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		const auto now = clock::now();
+		std::error_code error;
+		const auto time = fs::last_write_time(floppy, error);
+		if (!error && time != written) {
+			written = time;
+			last_write = now;
+		}
+		if (stopped == clock::time_point{} &&
+		    now - last_write > std::chrono::seconds(idle_limit_seconds)) {
+			kill(pid, SIGTERM);
+			stopped = now;
+		} else if (stopped != clock::time_point{} &&
+			   now - stopped > std::chrono::seconds(kill_after_seconds)) {
+			kill(pid, SIGKILL);
+		}
+	}
+	const int code = stopped != clock::time_point{} ? -1
+			 : WIFEXITED(status)		? WEXITSTATUS(status)
+							: 128 + WTERMSIG(status);
+	return {code, since(clock::now()), since(last_write)};
 }
 
 } // namespace
@@ -76,12 +135,6 @@ void PrintTo(const DosKernel &kernel, std::ostream *out)
 double boot_expected_seconds(const DosKernel &kernel, int commands)
 {
 	return kernel.boot_seconds + commands * kernel.command_seconds;
-}
-
-int boot_limit_seconds(const DosKernel &kernel, int commands)
-{
-	return static_cast<int>(std::ceil(boot_expected_seconds(kernel, commands))) +
-	       boot_slack_seconds;
 }
 
 void boot(const DosKernel &kernel, const fs::path &dir, const Boot &boot)
@@ -114,22 +167,20 @@ void boot(const DosKernel &kernel, const fs::path &dir, const Boot &boot)
 	ASSERT_EQ(shell(dir, "mcopy -o -i floppy.img " + names + " :: >>mtools.log 2>&1"), 0)
 	    << "mcopy could not write the floppy; see " << (dir / "mtools.log");
 
-	const int limit = boot_limit_seconds(kernel, boot.commands);
-	auto start = std::chrono::steady_clock::now();
-	int status = shell(dir, "timeout -k " + std::to_string(kill_after_seconds) + " " +
-				    std::to_string(limit) + " " + qemu + " >qemu.log 2>&1");
-	std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-	write_file(dir / "seconds.txt", std::to_string(took.count()) + "\n");
-	if (status == 124 || status == 137)
+	const QemuRun run = run_qemu(dir);
+	write_file(dir / "seconds.txt", std::to_string(run.seconds) + "\n");
+	if (run.status == -1)
 		ADD_FAILURE() << std::fixed << std::setprecision(1) << "The boot of "
-			      << kernel.title << " did not end: stopped after " << took.count()
-			      << " s, its limit " << limit << " s, where it takes about "
+			      << kernel.title << " did not end: its floppy was last written "
+			      << run.last_write << " s after qemu started, and it was stopped "
+			      << idle_limit_seconds << " s later, after " << run.seconds
+			      << " s in all, where it takes about "
 			      << boot_expected_seconds(kernel, boot.commands)
 			      << " s. DOS waits, most likely at a prompt such as \"Abort, Retry, "
 				 "Ignore, Fail?\" that nothing answers. The results in "
 			      << dir << " show where.";
 	else
-		EXPECT_EQ(status, machine_done)
+		EXPECT_EQ(run.status, machine_done)
 		    << "qemu did not run to the end of the batch file on " << kernel.title
 		    << "; see " << (dir / "qemu.log");
 

@@ -34,7 +34,7 @@ void PrintTo(const DosKernel &kernel, std::ostream *out);
 // when given, is added to the floppy's CONFIG.SYS (FreeDOS's has its shell
 // and buffers; MS-DOS's floppy has none, and this is all of it).
 // `commands` is how many commands the batch file runs and checks, for the
-// time the boot may take; `results` are the files copied out of the floppy
+// time that a failure says the boot takes; `results` are the files copied out of the floppy
 // into the boot's folder afterwards.
 struct Boot {
 	std::string run_bat;
@@ -47,13 +47,10 @@ struct Boot {
 // The seconds that a boot of `commands` commands on `kernel` takes, about.
 double boot_expected_seconds(const DosKernel &kernel, int commands);
 
-// The seconds after which a boot of `commands` commands on `kernel` is
-// ended and fails: what it is expected to take, rounded up, and 24 s more.
-int boot_limit_seconds(const DosKernel &kernel, int commands);
-
 // Boots `kernel` in the fresh folder `dir` (emptied first) and copies the
 // results into it.  A qemu that did not start or not end through LAUNCH Q,
-// and a boot that did not end within its limit, fail the test; a missing
+// and a boot that stopped writing its floppy and was stopped (boot.cpp),
+// fail the test; a missing
 // result stays missing, for the caller's check to name.
 void boot(const DosKernel &kernel, const std::filesystem::path &dir, const Boot &boot);
 

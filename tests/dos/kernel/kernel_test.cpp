@@ -3,10 +3,10 @@
 // writes one result line per case to a file on the floppy.  Every test runs
 // on every kernel: dos.Kernel.<test>/<kernel>.
 //
-// A qemu that did not start, a boot that did not end in time and missing or
-// short results fail the test.  A prompt, such as the shell's "Abort,
-// Retry, Ignore, Fail?" after a device error, shows as a boot that does not
-// end: nothing answers it.
+// A qemu that did not start, a boot that stopped writing its results and
+// missing or short results fail the test.  A prompt, such as the shell's
+// "Abort, Retry, Ignore, Fail?" after a device error, shows as a boot that
+// stops writing: nothing answers it.
 #include "batch.h"
 #include "boot.h"
 #include "cases.h"
