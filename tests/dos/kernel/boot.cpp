@@ -12,6 +12,9 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #ifndef ZETNUM_COM
 #error "ZETNUM_COM must name the DOS image"
@@ -75,8 +78,15 @@ QemuRun run_qemu(const fs::path &dir)
 {
 	using clock = std::chrono::steady_clock;
 	const std::string command = "cd '" + dir.string() + "' && exec " + qemu + " >qemu.log 2>&1";
+	[[maybe_unused]] const pid_t parent = getpid();
 	const pid_t pid = fork();
 	if (pid == 0) {
+#ifdef __linux__
+		// Killed with this thread, should the test end before it waited
+		// for qemu: a qemu at a prompt would run on, spinning, forever.
+		if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+			_exit(127);
+#endif
 		execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char *>(nullptr));
 		_exit(127);
 	}
