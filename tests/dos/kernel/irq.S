@@ -43,7 +43,6 @@
 /* The int 21h services that ZETNUM.COM does not use (dos.h has the rest). */
 #define DOS_GET_VECTOR 0x35		/* interrupt AL's vector to ES:BX */
 
-#define STDOUT 1
 #define IRQ_FAILED 250
 
 /* The PIT: channel 0, low then high byte, mode 3 (square wave). */
@@ -414,38 +413,10 @@ on_critical_error:
 1:	iret
 
 /*
- * write_number: a blank and AX in decimal, to standard output.
- * Clobbers AX, CX, DX, DI.
+ * failed: puts the timer back and ends the program with IRQ_FAILED; also
+ * where output.S's writes go when one fails.
  */
-write_number:
-	mov	$number_end, %di
-	mov	$10, %cx
-1:	xor	%dx, %dx
-	div	%cx
-	add	$'0', %dl
-	dec	%di
-	mov	%dl, (%di)
-	test	%ax, %ax
-	jnz	1b
-	dec	%di
-	movb	$' ', (%di)
-	mov	%di, %dx
-	mov	$number_end, %cx
-	sub	%di, %cx
-	/* and on into write_out */
-
-/*
- * write_out: CX bytes from DS:DX to standard output.
- * Clobbers AX; ends the program with IRQ_FAILED when the write fails.
- */
-write_out:
-	push	%bx
-	mov	$STDOUT, %bx
-	mov	$DOS_WRITE, %ah
-	int	$DOS_INT
-	pop	%bx
-	jc	failed
-	ret
+	.globl	failed
 failed:
 	cli
 	mov	$PIT_CHANNEL_0_MODE_3, %al
@@ -489,8 +460,4 @@ hook_busy:
 	.byte	0
 in_call:				/* in SETVECTOR's function 25h */
 	.byte	0
-number:
-	.ascii	"      "
-number_end:
-
 	.section .note.GNU-stack, "", @progbits

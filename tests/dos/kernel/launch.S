@@ -65,7 +65,6 @@
 #define TAIL_MODE 0x82		/* the mode letter after the blank */
 #define MODE_AND_BLANK 2	/* what the child's tail is shorter by */
 
-#define STDOUT 1
 #define STDAUX 3
 #define MODE_AUX 'A'
 #define MODE_CLOSED 'C'
@@ -177,6 +176,7 @@ run:
 	jne	measure
 	call	run_child
 	jnc	exit
+	.globl	failed			/* output.S's writes end here too */
 failed:
 	mov	$LAUNCH_FAILED, %al
 exit:
@@ -366,42 +366,6 @@ measured_run:
 	pop	%bx
 	ret
 
-/*
- * write_number: AX in decimal and a blank, to standard output; ends the
- * program with LAUNCH_FAILED when the write fails.
- * Clobbers AX, CX, DX, DI.
- */
-write_number:
-	mov	$number_end, %di
-	mov	$10, %cx
-1:	xor	%dx, %dx
-	div	%cx
-	add	$'0', %dl
-	dec	%di
-	mov	%dl, (%di)
-	test	%ax, %ax
-	jnz	1b
-	mov	%di, %dx
-	mov	$number_end + 1, %cx	/* and the blank */
-	sub	%di, %cx
-	/* and on into write_out */
-
-/*
- * write_out: CX bytes from DS:DX to standard output.
- * Clobbers AX; ends the program with LAUNCH_FAILED when the write fails.
- */
-write_out:
-	push	%bx
-	mov	$STDOUT, %bx
-	mov	$DOS_WRITE, %ah
-	int	$DOS_INT
-	pop	%bx
-	jc	1f
-	cmp	%cx, %ax
-	jne	1f
-	ret
-1:	jmp	failed
-
 program:
 	.asciz	"ZETNUM.COM"
 device:
@@ -410,10 +374,6 @@ stderr_file:
 	.asciz	"STDERR.TXT"
 line_end:
 	.ascii	"\r\n"
-number:
-	.ascii	"     "
-number_end:
-	.ascii	" "
 
 	.balign	2
 /* Function 4Bh's parameters: the environment, then far pointers. */

@@ -44,7 +44,6 @@
 #define DOS_CLOSE 0x3e			/* close handle BX */
 #define DOS_VERSION_TEXT 0x33ff		/* FreeDOS: DX:AX the version text */
 
-#define STDOUT 1
 #define STDAUX 3
 #define CLOSED_HANDLE 19		/* the last of a PSP's 20 */
 
@@ -252,39 +251,10 @@ on_critical_error:
 2:	iret
 
 /*
- * write_number: a blank and AX in decimal, to standard output.
- * Clobbers AX, CX, DX, DI.
+ * failed: ends the program with PROBE_FAILED, when a call that the probe
+ * needs fails or one of output.S's writes does.
  */
-write_number:
-	mov	$number_end, %di
-	mov	$10, %cx
-1:	xor	%dx, %dx
-	div	%cx
-	add	$'0', %dl
-	dec	%di
-	mov	%dl, (%di)
-	test	%ax, %ax
-	jnz	1b
-	dec	%di
-	movb	$' ', (%di)
-	mov	%di, %dx
-	mov	$number_end, %cx
-	sub	%di, %cx
-	/* and on into write_out */
-
-/*
- * write_out: CX bytes from DS:DX to standard output.
- * Clobbers AX; ends the program with PROBE_FAILED when the write fails,
- * as failed does when any call that the probe needs fails.
- */
-write_out:
-	push	%bx
-	mov	$STDOUT, %bx
-	mov	$DOS_WRITE << 8, %ax
-	int	$DOS_INT
-	pop	%bx
-	jc	failed
-	ret
+	.globl	failed
 failed:
 	mov	$DOS_EXIT << 8 | PROBE_FAILED, %ax
 	int	$DOS_INT
@@ -337,8 +307,4 @@ last_service:				/* services_end with a name */
 	.word	unnamed_end
 pattern:
 	.byte	0
-number:
-	.ascii	"      "
-number_end:
-
 	.section .note.GNU-stack, "", @progbits
