@@ -19,7 +19,7 @@
 #       -DEPOCH=<seconds since 1970> [-DRELEASE=ON] [-DREBUILD=<COMMIT.TXT>]
 #       [-DCOM=<ZETNUM.COM>] [-DFREEDOS=<zip name>] [-DEXE=<zetnum.exe>]
 #       [-DDEB=<file name CPack gives the .deb>] [-DCPACK_CONFIG=<CPackConfig.cmake>]
-#       [-DDEB_ARM64=<.deb>] [-DREQUIRE_CLEAN=ON] -P make_packages.cmake
+#       [-DDEB_ARM64=<.deb>] [-DRELEASE_TREE=ON] -P make_packages.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -37,9 +37,9 @@ if(DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL EPO
 endif()
 # The release's names only on the release path, which refuses a checkout
 # that differs from its commit.
-if(RELEASE AND NOT REQUIRE_CLEAN)
+if(RELEASE AND NOT RELEASE_TREE)
 	message(FATAL_ERROR " The release packages are made on the release path alone: "
-		"-DRELEASE=ON needs -DREQUIRE_CLEAN=ON (the release tree)")
+		"-DRELEASE=ON needs -DRELEASE_TREE=ON (the release tree)")
 endif()
 
 # What the packages need, all looked at before any is made: each package's
@@ -106,8 +106,8 @@ file(MAKE_DIRECTORY ${ready})
 # targets' first step has refused them already; this is for the script run
 # alone.)
 set(sources ${CMAKE_CURRENT_LIST_DIR}/sources.cmake)
-run(${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DIDENTITY=${STAGE}/identity -DREQUIRE_CLEAN=${REQUIRE_CLEAN}
-	-DREQUIRE_EXPORT=${REQUIRE_CLEAN} -DREBUILD=${REBUILD} -DSTAGE=${STAGE}/identity.files -P ${sources})
+run(${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DIDENTITY=${STAGE}/identity -DRELEASE_TREE=${RELEASE_TREE}
+	-DREQUIRE_EXPORT=${RELEASE_TREE} -DREBUILD=${REBUILD} -DSTAGE=${STAGE}/identity.files -P ${sources})
 file(STRINGS ${STAGE}/identity identity)
 string(APPEND identity ", time ${EPOCH}, version ${VERSION}")
 
@@ -130,7 +130,7 @@ if("freedos" IN_LIST packages)
 	dos_text(${SOURCE}/LICENSE ${stage}/DOC/ZETNUM/LICENSE.TXT)
 	run(${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DARCHIVE=${stage}/SOURCE/ZETNUM/SOURCES.ZIP
 		-DNOTE=${STAGE}/COMMIT.TXT -DSTAGE=${STAGE}/sources -DEPOCH=${EPOCH} -DVERSION=${VERSION}
-		-DRELEASE=${RELEASE} -DREQUIRE_CLEAN=${REQUIRE_CLEAN} -DREBUILD=${REBUILD} -P ${sources})
+		-DRELEASE=${RELEASE} -DRELEASE_TREE=${RELEASE_TREE} -DREBUILD=${REBUILD} -P ${sources})
 	dos_text(${STAGE}/COMMIT.TXT ${stage}/SOURCE/ZETNUM/COMMIT.TXT)
 	package_zip(${ready}/${FREEDOS} ${stage} ${EPOCH} MSDOS)
 endif()

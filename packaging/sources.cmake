@@ -3,19 +3,19 @@
 # third parties, .gitattributes), as a zip, and a note saying which commit
 # that is, at what time, and how to make the packages again from it.
 #
-# cmake -DSOURCE=<git checkout> [-DREQUIRE_CLEAN=ON [-DOWN_FLAGS=<text>]]
+# cmake -DSOURCE=<git checkout> [-DRELEASE_TREE=ON [-DOWN_FLAGS=<text>]]
 #       [-DREQUIRE_EXPORT=ON] [-DREBUILD=<COMMIT.TXT> -DSTAGE=<folder>] -P sources.cmake
 #   with neither IDENTITY nor ARCHIVE, only refuses, as below: the first
 #   step of the package targets, which name in OWN_FLAGS the tree's flags
 #   that the release refuses.
-# cmake -DSOURCE=<git checkout> -DIDENTITY=<file> [-DREQUIRE_CLEAN=ON]
+# cmake -DSOURCE=<git checkout> -DIDENTITY=<file> [-DRELEASE_TREE=ON]
 #       [-DREBUILD=<COMMIT.TXT> -DSTAGE=<folder>] -P sources.cmake
 #   refuses as below, then writes what the packages are made of, in one
 #   line: the commit, and the uncommitted changes, if any; or, but for
-#   REQUIRE_CLEAN, that the sources are no checkout.
+#   RELEASE_TREE, that the sources are no checkout.
 # cmake -DSOURCE=<git checkout> -DARCHIVE=<zip to write> -DNOTE=<note to write>
 #       -DSTAGE=<folder> -DEPOCH=<seconds> -DVERSION=<package version>
-#       [-DRELEASE=ON] [-DREQUIRE_CLEAN=ON] [-DREBUILD=<COMMIT.TXT>] -P sources.cmake
+#       [-DRELEASE=ON] [-DRELEASE_TREE=ON] [-DREBUILD=<COMMIT.TXT>] -P sources.cmake
 # STAGE is a folder of this script's own, emptied first.  With REBUILD,
 # EPOCH is the time that COMMIT.TXT states, and may be left out.
 #
@@ -35,7 +35,7 @@
 #
 # Untracked and ignored files are never in the zip.  When tracked files have
 # uncommitted changes, or files that are not ignored are untracked,
-# REQUIRE_CLEAN (the release path) refuses; else the note says that the
+# RELEASE_TREE (the release path) refuses; else the note says that the
 # programs beside the zip were built from the uncommitted changes.
 
 cmake_minimum_required(VERSION 3.25)
@@ -92,7 +92,7 @@ if(NOT failed)
 	file(REAL_PATH ${top} top)
 endif()
 if(failed OR NOT top STREQUAL source)
-	if(DEFINED IDENTITY AND NOT REQUIRE_CLEAN)
+	if(DEFINED IDENTITY AND NOT RELEASE_TREE)
 		file(WRITE ${IDENTITY} "no git checkout\n")
 		return()
 	endif()
@@ -115,7 +115,7 @@ git(changed status --porcelain --untracked-files=no)
 # user's own: OWN_FLAGS, those of the tree that a package target checks,
 # and those of the environment, which a tree takes when it is first
 # configured (the trees inside the release tree, when it is built).
-if(REQUIRE_CLEAN AND DEFINED OWN_FLAGS)
+if(RELEASE_TREE AND DEFINED OWN_FLAGS)
 	set(own "${OWN_FLAGS}")
 	foreach(flags CXXFLAGS ASMFLAGS LDFLAGS)
 		if(NOT "$ENV{${flags}}" STREQUAL "")
@@ -145,7 +145,7 @@ if(REQUIRE_EXPORT)
 			"${SOURCE} is not its export of commit ${commit}")
 	endif()
 endif()
-if(REQUIRE_CLEAN)
+if(RELEASE_TREE)
 	execute_process(COMMAND ${GIT} -C ${SOURCE} show HEAD:.gitignore OUTPUT_VARIABLE rules
 		ERROR_QUIET)
 	string(REPLACE "\n" ";" rules "${rules}")

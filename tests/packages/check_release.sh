@@ -138,7 +138,7 @@ tables() {
 		# The variables are words.
 		# shellcheck disable=SC2086
 		env $environment cmake -S "$repo" -B "$work/flags" -DCMAKE_BUILD_TYPE=Release \
-			-DZETNUM_REQUIRE_CLEAN=ON -DZETNUM_TESTS=OFF -DZETNUM_DOS=OFF -DZETNUM_WINDOWS=OFF \
+			-DZETNUM_RELEASE_TREE=ON -DZETNUM_TESTS=OFF -DZETNUM_DOS=OFF -DZETNUM_WINDOWS=OFF \
 			-DZETNUM_DEB_ARM64=OFF $cache >"$log" 2>&1 ||
 			fail "the release tree with $configured did not configure: $(tail -n 20 "$log")"
 		# shellcheck disable=SC2086
@@ -188,9 +188,9 @@ ROWS
 -DZETNUM_PACKAGE_VERSION=$version|refused: ZETNUM_PACKAGE_VERSION is $version, a version without the mark
 -DZETNUM_PACKAGE_VERSION=$version -DCMAKE_BUILD_TYPE=Release|refused: ZETNUM_PACKAGE_VERSION is $version, a version without the mark
 -DZETNUM_PACKAGE_VERSION=9.9|refused: ZETNUM_PACKAGE_VERSION is 9.9, a version without the mark
--DZETNUM_REQUIRE_CLEAN=ON -DCMAKE_BUILD_TYPE=Release|$version
--DZETNUM_REQUIRE_CLEAN=ON -DCMAKE_BUILD_TYPE=Release -DZETNUM_PACKAGE_VERSION=$version~dev|refused: ZETNUM_PACKAGE_VERSION is $version~dev, but the release tree
--DZETNUM_REQUIRE_CLEAN=ON -DCMAKE_BUILD_TYPE=Debug|refused: ZETNUM_REQUIRE_CLEAN makes the release packages
+-DZETNUM_RELEASE_TREE=ON -DCMAKE_BUILD_TYPE=Release|$version
+-DZETNUM_RELEASE_TREE=ON -DCMAKE_BUILD_TYPE=Release -DZETNUM_PACKAGE_VERSION=$version~dev|refused: ZETNUM_PACKAGE_VERSION is $version~dev, but the release tree
+-DZETNUM_RELEASE_TREE=ON -DCMAKE_BUILD_TYPE=Debug|refused: ZETNUM_RELEASE_TREE makes the release packages
 ROWS
 
 	# The time of the sources, from SOURCE_DATE_EPOCH: a row its value, and

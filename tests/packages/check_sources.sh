@@ -18,14 +18,14 @@ trap 'rm -rf "$work"' EXIT
 [ -n "${KEEP:-}" ] && trap - EXIT
 repo=$work/repo zip=$work/SOURCES.ZIP note=$work/COMMIT.TXT log=$work/log
 
-# archive FOLDER [REQUIRE_CLEAN [REBUILD]]: makes the archive, its output in
+# archive FOLDER [RELEASE_TREE [REBUILD]]: makes the archive, its output in
 # $log; made again, at the time the note states.
 archive() {
 	rm -rf "$zip" "$note" "$work/stage"
 	epoch=-DEPOCH=1000000000
 	[ -n "${3-}" ] && epoch=
 	"$cmake" -DSOURCE="$1" -DARCHIVE="$zip" -DNOTE="$note" -DSTAGE="$work/stage" \
-		$epoch -DVERSION=1.0 -DRELEASE=ON -DREQUIRE_CLEAN="${2-OFF}" \
+		$epoch -DVERSION=1.0 -DRELEASE=ON -DRELEASE_TREE="${2-OFF}" \
 		-DREBUILD="${3-}" -P "$script" >"$log" 2>&1
 }
 archived() { unzip -Z1 "$zip" | grep -v '/$' | LC_ALL=C sort | tr '\n' ' '; }

@@ -104,12 +104,12 @@ failing "a SOURCE_DATE_EPOCH set after the tree was configured" -E env SOURCE_DA
 	"$cmake" "$@" -DPACKAGES=deb
 grep -q 'SOURCE_DATE_EPOCH is 1, but' "$log" ||
 	fail "the changed SOURCE_DATE_EPOCH is not named: $(cat "$log")"
-failing "the release path's sources that are no checkout" "$@" -DPACKAGES=deb -DREQUIRE_CLEAN=ON \
+failing "the release path's sources that are no checkout" "$@" -DPACKAGES=deb -DRELEASE_TREE=ON \
 	-DSOURCE="$tree/packaging"
 logged 'is not a git checkout' ||
 	fail "the refusal of sources that are no checkout does not say why: $(cat "$log")"
 failing "the release's packages off the release path" "$@" -DPACKAGES=deb -DRELEASE=ON
-grep -q 'RELEASE=ON needs -DREQUIRE_CLEAN=ON' "$log" ||
+grep -q 'RELEASE=ON needs -DRELEASE_TREE=ON' "$log" ||
 	fail "the refusal of the release's packages off the release path: $(cat "$log")"
 rm -rf "$stage"
 

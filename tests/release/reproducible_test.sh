@@ -33,7 +33,7 @@ commit=$(git -C "$source" rev-parse --verify HEAD^{commit}) ||
 # The clones hold the commit alone: a checkout whose files differ from it,
 # by a change or an untracked file, is refused as the release tree refuses
 # it, the files named, rather than reported reproducible untested.
-cmake -DSOURCE="$source" -DREQUIRE_CLEAN=ON -P "$(dirname "$0")/../../packaging/sources.cmake" \
+cmake -DSOURCE="$source" -DRELEASE_TREE=ON -P "$(dirname "$0")/../../packaging/sources.cmake" \
 	>"$log" 2>&1 || { echo "FAIL: this test makes the packages of commit $commit, not of the files in $source:
 $(cat "$log")"; exit 1; }
 echo "packages of commit $commit"
