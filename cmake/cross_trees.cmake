@@ -5,7 +5,7 @@
 #   ZETNUM_WINDOWS    the Windows tree, <tree>/windows (cmake/mingw-w64.cmake):
 #                     the target zetnum_windows builds zetnum.exe there, and
 #                     the programs that the Windows tests run it with
-#                     (tests/windows/launcher); zetnum_windows is ON when its tools
+#                     (tests/windows/launcher); zetnum_exe is ON when its tools
 #                     are found, and ZETNUM_WINDOWS_EXE, ZETNUM_WINDOWS_LAUNCHER,
 #                     ZETNUM_WINDOWS_HANG and ZETNUM_WINDOWS_CRASH name what it
 #                     makes (ZETNUM_WINDOWS_EXE empty without it)
@@ -25,10 +25,10 @@ set(zetnum_subtree_args -DCMAKE_BUILD_TYPE=Release -DZETNUM_WERROR=${ZETNUM_WERR
 
 set(ZETNUM_WINDOWS_EXE "")
 if(ZETNUM_WINDOWS)
-	zetnum_tools(zetnum_windows "zetnum.exe" g++-mingw-w64-x86-64
+	zetnum_tools(zetnum_exe "zetnum.exe" g++-mingw-w64-x86-64
 		PROGRAMS x86_64-w64-mingw32-g++)
 endif()
-if(zetnum_windows)
+if(zetnum_exe)
 	set(ZETNUM_WINDOWS_TREE ${PROJECT_BINARY_DIR}/windows)
 	set(ZETNUM_WINDOWS_EXE ${ZETNUM_WINDOWS_TREE}/zetnum.exe)
 	set(ZETNUM_WINDOWS_LAUNCHER ${ZETNUM_WINDOWS_TREE}/launch.exe)
