@@ -46,12 +46,13 @@ stale_status() {
 			gsub(/\\-/, "-", text)
 			sub(/^\.[A-Za-z]+ +/, "", text)
 			n = split(text, words, /[^A-Za-z0-9@_]+/)
+			named = 0
 			for (i = 1; i <= n; i++) {
 				if (words[i] == "")
 					continue
 				word = tolower(words[i])
 				if ((last == "status" || last == "number") && word ~ /^[0-9]+$/ &&
-					word + 0 != 0 && word + 0 != status + 0)
+					word + 0 != 0 && word + 0 != status + 0 && !named++)
 					print name ":" FNR ": " $0
 				last = word
 			}
