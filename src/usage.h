@@ -12,7 +12,11 @@
 #define ZETNUM_USAGE_LINE_1 "Usage: ZETNUM number"
 #define ZETNUM_USAGE_LINE_2 "Returns the specified number as errorlevel (exit code)"
 
-/* The exit status of a wrong argument count. */
+/*
+ * The exit status of a wrong argument count, and the DOS image's with too
+ * little memory for its stack.  One decimal number: cmake/usage.cmake
+ * reads it for the documents, which the build makes with it.
+ */
 #define ZETNUM_USAGE_STATUS 127
 
 #endif

@@ -1,12 +1,19 @@
 #!/bin/sh
-# The usage text has one source, src/usage.h.  Every copy of it is that
-# text, and named when it is not:
+# The usage text and its status have one source, src/usage.h.  Every copy
+# of the text is that text, and named when it is not:
 #   - README.md's, a committed copy, the indented lines after its line
 #     "<!-- usage text -->";
 #   - each document that the build made from a template (FILE, made from
 #     TEMPLATE): it holds the text as indented lines;
 #   - no other file of the source tree holds a line of it, nor README.md a
 #     second copy, in any case or set in roff.
+# The status: the documents below write it as "status N" or "number N"
+# (N its digits, markup and line ends between the words allowed), and
+# write no other status so but 0, success.  Each such N that is not
+# src/usage.h's is named, with its document and line.  The templates that
+# the build configures write it as @ZETNUM_USAGE_STATUS@, which
+# cmake/usage.cmake sets from src/usage.h; so do the documents they make
+# (FILE above), which are checked too.
 # Usage: usage_test.sh SOURCE_TREE BUILD_TREE [FILE=TEMPLATE...]
 set -u
 source=${1:?usage: usage_test.sh source-tree build-tree [file=template...]}
@@ -23,6 +30,49 @@ line1=$(line 1) line2=$(line 2)
 	{ echo "FAIL: src/usage.h has no ZETNUM_USAGE_LINE_1 and _2 that cmake/usage.cmake can read"; exit 1; }
 expected="    $line1
     $line2"
+status=$(sed -n 's/^#define ZETNUM_USAGE_STATUS \([0-9][0-9]*\)$/\1/p' "$source/src/usage.h")
+[ -n "$status" ] ||
+	{ echo "FAIL: src/usage.h has no ZETNUM_USAGE_STATUS that cmake/usage.cmake can read"; exit 1; }
+
+# The status in the documents: each "status N" or "number N" whose N is
+# neither 0 nor src/usage.h's status, as "<file>:<line>: <the line>".
+status_documents="README.md CONTRIBUTING.md BUILDING.md man/zetnum.1.in doc/zetnum.txt.in
+packaging/CMakeLists.txt $(cd "$source" && echo packaging/debian/* packaging/freedos/*)"
+stale_status() {
+	awk -v status="$status" -v name="$2" '
+		{
+			text = $0
+			gsub(/\\f(\[[^]]*\]|\(..|.)/, "", text)
+			gsub(/\\-/, "-", text)
+			sub(/^\.[A-Za-z]+ +/, "", text)
+			n = split(text, words, /[^A-Za-z0-9@_]+/)
+			named = 0
+			for (i = 1; i <= n; i++) {
+				if (words[i] == "")
+					continue
+				word = tolower(words[i])
+				if ((last == "status" || last == "number") && word ~ /^[0-9]+$/ &&
+					word + 0 != 0 && word + 0 != status + 0 && !named++)
+					print name ":" FNR ": " $0
+				last = word
+			}
+		}' "$1"
+}
+for document in $status_documents; do
+	[ -f "$source/$document" ] || { fail "$document, a document that states the usage status, is missing"; continue; }
+	stale_status "$source/$document" "$document"
+done >"$build/usage-status.txt"
+for made in "$@"; do
+	file=${made%%=*} template=${made#*=}
+	[ -f "$file" ] || continue
+	stale_status "$file" "$file (made from $template)"
+	grep -n -F '@ZETNUM_USAGE_STATUS@' "$file" | sed "s|^|$file (made from $template): @ZETNUM_USAGE_STATUS@ left in it: |"
+done >>"$build/usage-status.txt"
+[ -s "$build/usage-status.txt" ] &&
+	fail "a document says that the usage status is another than src/usage.h's $status
+(ZETNUM_USAGE_STATUS); a template of the build writes it @ZETNUM_USAGE_STATUS@, a committed
+document as src/usage.h gives it:
+$(cat "$build/usage-status.txt")"
 
 # README.md's copy: the indented lines after the mark, past blank lines.
 readme=$source/README.md
