@@ -9,6 +9,7 @@
 #define ZETNUM_TESTS_DOS_DOS_FACTS_H
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Which DOS answers.  Every one has int 21h function 25h; from 2.0 on,
@@ -83,8 +84,8 @@ const DosFacts &dos_facts(Dos dos);
 // A kernel that the kernel tier boots in qemu (kernel/README.md), and what
 // it expects of it there.
 struct BootedKernel {
-	const char *name; // a test name's last part: FreeDos, MsDos4
-	const char *title;
+	std::string name; // a test name's last part: FreeDos, MsDos4
+	std::string title;
 	// Its row in dos_facts(): PROBE.COM's depths on the booted kernel
 	// must be the row's (StackNeedCoversEveryCall).
 	Dos dos;
