@@ -150,16 +150,16 @@ TEST_P(Kernel, StandardErrorOnAuxOrClosed)
 // caller's SP: the deepest and the shallowest of its runs, the int 24h
 // calls of one call and the depth of the lowest SP that int 24h was
 // entered with (0 without one).
-struct Depths {
+struct ProbeFigures {
 	int deepest = -1, shallowest = -1, critical_calls = -1, critical_depth = -1;
 };
 
 // PROBE.COM's figures in `file`, by service; a file that is not there,
 // a line that is not a service and its four figures, a service twice,
 // no "end" and anything after it fail the test.
-std::map<std::string, Depths> read_probe(const fs::path &file)
+std::map<std::string, ProbeFigures> read_probe(const fs::path &file)
 {
-	std::map<std::string, Depths> measured;
+	std::map<std::string, ProbeFigures> measured;
 	EXPECT_TRUE(fs::exists(file)) << "PROBE.COM wrote no figures: no " << file;
 	if (!fs::exists(file))
 		return measured;
@@ -177,7 +177,7 @@ std::map<std::string, Depths> read_probe(const fs::path &file)
 			ended = true;
 			continue;
 		}
-		Depths d;
+		ProbeFigures d;
 		words >> d.deepest >> d.shallowest >> d.critical_calls >> d.critical_depth;
 		EXPECT_TRUE(!words.fail() && !(words >> more))
 		    << "PROBE.COM wrote the line \"" << line << "\" in " << file;
@@ -197,7 +197,7 @@ std::map<std::string, Depths> read_probe(const fs::path &file)
 // int 24h was entered there.  Whether the image's stack budget covers the
 // calls, the image's own measure says (StackNeedCoversTheImage).
 void expect_row_depths(const DosKernel &kernel, const std::string &service, uint8_t function,
-		       const Depths &d)
+		       const ProbeFigures &d)
 {
 	SCOPED_TRACE(kernel.title + ", " + service);
 	const DosFacts::Depths &row = dos_facts(kernel.dos).entry;
@@ -235,7 +235,7 @@ TEST_P(Kernel, StackNeedCoversEveryCall)
 	EXPECT_EQ(measured.size(), services.size()) << "see " << (dir / "PROBE.TXT");
 	for (const auto &[service, function] : services) {
 		ASSERT_EQ(measured.count(service), 1u) << "PROBE.COM measured no " << service;
-		const Depths &d = measured[service];
+		const ProbeFigures &d = measured[service];
 		expect_row_depths(kernel, service, function, d);
 		const int calls =
 		    service == "FAILING" ? kernel.aux_calls_per_byte * probe_write_bytes : 0;
@@ -300,7 +300,7 @@ TEST_P(Kernel, StandardErrorOnWriteFault)
 
 	auto measured = read_probe(dir / "PROBE.TXT");
 	ASSERT_EQ(measured.count("NAMED"), 1u) << "PROBE.COM measured no write to WFAULT$";
-	const Depths &d = measured["NAMED"];
+	const ProbeFigures &d = measured["NAMED"];
 	expect_row_depths(kernel, "NAMED, WFAULT$", 0x40, d);
 	EXPECT_EQ(d.critical_calls, kernel.write_fault_calls)
 	    << kernel.title << ": int 24h calls of a write to WFAULT$";
