@@ -144,7 +144,7 @@ const DosFacts &dos_facts(Dos dos)
 
 const std::vector<BootedKernel> &booted_kernels()
 {
-	// The boots' seconds as measured in qemu under TCG, with room.
+	// The boots' seconds as measured in qemu under TCG on an idle machine.
 	static const std::vector<BootedKernel> all = {
 	    {.name = "FreeDos",
 	     .title = "FreeDOS (kernel build 2040, FreeCOM)",
