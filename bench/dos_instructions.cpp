@@ -17,7 +17,7 @@ int main(int argc, char **argv)
 	const std::string tails[] = {
 	    "", "3", "255", "-1", "\"12 34\"", "99999999999999999999", "3 4", std::string(125, '9'),
 	};
-	auto row = [&](const std::string &tail, const Start &setup, const char *how) {
+	auto row = [&](const std::string &tail, const DosStart &setup, const char *how) {
 		Trace run = machine.run(tail_of(tail), setup);
 		std::string shown =
 		    tail.size() > 24 ? std::to_string(tail.size()) + " digits" : tail;
@@ -50,7 +50,7 @@ int main(int argc, char **argv)
 	    {Dos::freedos, no_port, ", AUX, FreeDOS"},
 	};
 	for (const auto &f : failing) {
-		Start setup;
+		DosStart setup;
 		setup.dos = f.dos;
 		setup.standard_error = Stderr::failing;
 		setup.error = f.error;

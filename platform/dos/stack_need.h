@@ -1,11 +1,18 @@
 /*
  * What ZETNUM.COM's stack may need below the SP that DOS gave it, term by
- * term, each with its basis; start.S gives the sum and refuses to run
- * with less.  The kernel tier (tests/dos/kernel, StackNeedCoversTheImage)
- * measures the image itself on each kernel, and the interrupts, and fails
- * when the sum read from the built image does not cover what it measured
- * with its own figures for what it cannot measure.  Only #defines, for
- * assembly and C++ alike.
+ * term, each with its basis: the one home of STACK_NEED's terms.  start.S
+ * refuses to run with less than their sum.  The deepest point is the
+ * usage path's function 25h call, inside split_tail's call, whose C code
+ * FreeDOS runs on the caller's stack under DOS's frame: on a 386 build of
+ * FreeDOS, with STACKS=0,0, a key with a timer tick in it arriving there.
+ *
+ * The kernel tier (tests/dos/kernel/README.md, StackNeedCoversTheImage)
+ * measures the image itself on each kernel, every DOS call with it, and
+ * the interrupts, and fails when the sum read from the built image does
+ * not cover what it measured with its own figures for what it cannot
+ * measure; it does not read this file.  `tools/figures stack` prints the
+ * sum, the terms and what the tier measured.  Only #defines, for assembly
+ * and C++ alike.
  */
 #ifndef ZETNUM_DOS_STACK_NEED_H
 #define ZETNUM_DOS_STACK_NEED_H
@@ -42,10 +49,10 @@
  * the kernel tier measured below an interrupted program's SP, with the
  * timer made fast and keys fed in (tests/dos/kernel/irq.S).  With a
  * kernel's own stack switcher (FreeDOS's and MS-DOS 4.00's default
- * STACKS) a tick or a key took up to 18 bytes; with STACKS=0,0, which a
+ * STACKS) a tick or a key goes far less deep; with STACKS=0,0, which a
  * user may set to save memory, the BIOS's handlers run on the program's
- * stack, and in qemu's SeaBIOS a key with a timer tick nested in it took
- * 102.
+ * stack, and in qemu's SeaBIOS a key with a timer tick nested in it goes
+ * deepest: this.
  */
 #define STACK_INTERRUPT 102
 
@@ -55,8 +62,8 @@
  * program's hook on a hardware interrupt or on int 2Ah (which FreeDOS
  * raises inside function 25h on the caller's stack, with interrupts on),
  * which pushes what it uses and may take an interrupt inside it, 16: the
- * kernel tier's own hooks of 8 bytes, on the timer and on int 2Ah, took
- * 14 and 4 more than the interrupts alone.
+ * kernel tier's own hooks of 8 bytes, on the timer and on int 2Ah, must go
+ * no deeper than that beyond the interrupts alone.
  */
 #define STACK_UNMEASURED 32
 

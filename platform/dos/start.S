@@ -10,19 +10,11 @@
 
 /*
  * What the stack may need below the SP that DOS gave, at its deepest:
- * STACK_NEED, whose terms and their bases stack_need.h gives.  The kernel
- * tier measures the image itself in qemu on each path, every DOS call with
- * it, 4Ch too, and the interrupts (HACKING.md, Figures).  The deepest is
- * the usage path's set-vector call (25h), whose C code FreeDOS runs on the
- * caller's stack under DOS's 24-byte frame, inside split_tail's call, on a
- * 386 build of FreeDOS 2040, with STACKS=0,0 and a key pressed:
- *    2  the program's own, the call of split_tail (STACK_OWN)
- *   38  FreeDOS 2040's function 25h, measured (STACK_DOS_MEASURED)
- *    6  what its 386 builds push more, under DOS's frame (STACK_FREEDOS_386)
- *  102  a key with a timer tick in it, in qemu's BIOS (STACK_INTERRUPT)
- *   32  another BIOS, a resident program's hook (STACK_UNMEASURED)
- * 180 = 2 + 38 + 6 + 102 + 32.  The image's size does not depend on it:
- * the check below compares SP with a 16-bit immediate.
+ * STACK_NEED.  Its terms and the basis of each are stack_need.h's alone;
+ * the kernel tier measures the image on each kernel and fails when they
+ * do not cover it (tests/dos/kernel/README.md).  The check below refuses
+ * to run with less.  The image's size does not depend on it: the check
+ * compares SP with a 16-bit immediate.
  */
 	.section .text.start, "ax"
 	.globl	_start

@@ -1,8 +1,13 @@
 // ZETNUM.COM under a CPU emulator, loaded and run the way DOS runs a .COM
 // program, with only the DOS services it may use, and held to what a DOS
-// program may rely on and touch.
+// program may rely on and touch (README.md).  The model of each DOS reads
+// its rows in dos_facts.h; inside, the engine is machine.cpp, the memory
+// rules memory_rules.cpp, each DOS's int 21h and int 24h dos_services.cpp,
+// and the 8086 audit audit_8086.h.
 #ifndef ZETNUM_TESTS_DOS_MACHINE_H
 #define ZETNUM_TESTS_DOS_MACHINE_H
+
+#include "dos_facts.h"
 
 #include <array>
 #include <cstdint>
@@ -17,72 +22,13 @@ struct uc_struct;
 // emulator keeps them on a 386.
 enum class Cpu { i8086, i286, i386 };
 
-// Which DOS answers.  Every one has int 21h function 25h; from 2.0 on,
-// functions 40h and 4Ch too, which DOS 1 returns from with AL = 0.
-enum class Dos {
-	v1,	    // MS-DOS 1.25
-	v2,	    // MS-DOS 2.0
-	v4,	    // MS-DOS 4.0
-	freedos,    // the FreeDOS kernel, build 2040, built for the 8086
-	freedos386, // the same kernel built for the 386
-};
-
-// What each DOS does that the program can meet, from its published sources
-// (microsoft/MS-DOS, FDOS/kernel): one row a DOS, in dos_facts().
-struct DosFacts {
-	const char *name;
-	bool handles; // functions 40h and 4Ch
-	// int 21h on the caller's stack: every DOS keeps its 24-byte frame
-	// there for the whole call (the interrupt's FLAGS, CS and IP, then the
-	// caller's AX, BX, CX, DX, SI, DI, BP, DS and ES), and raises int 24h
-	// right under it.  How deep below the caller's SP each function the
-	// program calls goes there, frame included, before that DOS moves to a
-	// stack of its own (or, for FreeDOS's function 25h, for the whole call).
-	struct Depths {
-		uint16_t set_vector, write, exit; // functions 25h, 40h and 4Ch
-	} entry;
-	// The loader: SP is the block's end less this, a zero word is stored
-	// there once the image is in, and the far return to the entry (or the
-	// entry's registers) goes this far below it, with interrupts enabled.
-	uint16_t sp_below_end, entry_push;
-	// AH of a critical error: a cooked character device's failed write or
-	// output status, and the bits a disk error adds, in a file's data and
-	// in the FAT or a directory (3 fail allowed, 4 retry, 5 ignore).
-	// area: whether bits 1 and 2 say where on the disk.
-	uint8_t device_ah, data_allowed, system_allowed;
-	bool area;
-	// The answers it takes: 0 to 2, and 3 (fail) from 3.1 on, which then
-	// also turn an answer that AH does not allow into fail, and a fail it
-	// does not allow into abort.
-	bool fail;
-	// What a write to a character device that "fail" ended returns in AX
-	// with CF set; a disk's is error 5, access denied, on every DOS.
-	uint16_t failed_call;
-	// Before a cooked write to a character device, MS-DOS 4.0 asks the
-	// device's output status once; a failure there raises int 24h, and
-	// any answer but retry and abort goes on to the write.
-	bool output_status;
-	// Before each byte of a cooked write to a character device, FreeDOS
-	// checks it for a break with a non-destructive read; a failure there
-	// raises int 24h with AH `read_ah`, and any answer but retry and abort
-	// goes on to the byte.  0: no such read.
-	uint8_t read_ah;
-	// On a disk, "fail" in a file's data ends the write with CF clear and
-	// the bytes before the failing sector in AX, not with an error.
-	bool short_write;
-	// The highest driver error code it passes to int 24h in DI; above it,
-	// general failure.
-	uint8_t highest_code;
-};
-const DosFacts &dos_facts(Dos dos);
-
 // What handle 2 is.
 enum class Stderr {
 	device, // takes every byte
 	closed, // function 40h fails with error 6, invalid handle
 	// A device that fails, as a printer off line (a cooked character
 	// device) or a disk under a redirected file: DOS raises int 24h from
-	// inside the write, on the caller's stack.  Start::error says how.
+	// inside the write, on the caller's stack.  DosStart::error says how.
 	failing,
 };
 
@@ -122,11 +68,11 @@ using Tail = std::array<uint8_t, 128>;
 Tail tail_of(const std::string &arguments);
 
 // How DOS starts the program.
-struct Start {
+struct DosStart {
 	Cpu cpu = Cpu::i8086;
 	Dos dos = Dos::v2;
 	// SP as the loader gave it: the end of the memory block, less what that
-	// DOS's loader takes (Start::loaded).  Taken as it is, it may be any
+	// DOS's loader takes (DosStart::loaded).  Taken as it is, it may be any
 	// value above the image.
 	uint16_t sp = 0xfffe;
 	Stderr standard_error = Stderr::device;
@@ -135,7 +81,7 @@ struct Start {
 
 	// As that DOS's loader starts it in a block of `paragraphs`, from the
 	// PSP on.
-	static Start loaded(Dos dos, uint32_t paragraphs);
+	static DosStart loaded(Dos dos, uint32_t paragraphs);
 };
 
 // The least block, in paragraphs, that MS-DOS 2.0's loader may give
@@ -143,7 +89,7 @@ struct Start {
 constexpr uint32_t least_ms_dos_2_block = 36;
 
 // The CPU, DOS, SP and standard error, for a test's messages.
-std::string describe(const Start &setup);
+std::string describe(const DosStart &setup);
 
 struct Write {
 	uint16_t handle;
@@ -179,7 +125,7 @@ class Machine
 	Machine(const Machine &) = delete;
 	Machine &operator=(const Machine &) = delete;
 
-	Trace run(const Tail &tail, const Start &setup = {});
+	Trace run(const Tail &tail, const DosStart &setup = {});
 
 	size_t image_size() const
 	{

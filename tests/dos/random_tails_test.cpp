@@ -119,14 +119,14 @@ constexpr uint32_t enough_stack = 0x100;
 
 // Any CPU, any DOS, any SP, and now and then a closed standard error or a
 // device on it that fails, any way a device fails.
-Start random_start(std::mt19937 &random, uint16_t image_end)
+DosStart random_start(std::mt19937 &random, uint16_t image_end)
 {
-	Start setup;
+	DosStart setup;
 	const Dos systems[] = {Dos::v1, Dos::v2, Dos::v2, Dos::v4, Dos::freedos, Dos::freedos386};
 	Dos dos = systems[random() % std::size(systems)];
 	// Now and then a block, as MS-DOS 2.0's loader takes it.
 	if (dos == Dos::v2 && random() % 4 == 0)
-		setup = Start::loaded(dos, least_ms_dos_2_block + random() % 0x1000);
+		setup = DosStart::loaded(dos, least_ms_dos_2_block + random() % 0x1000);
 	setup.dos = dos;
 	setup.cpu = static_cast<Cpu>(random() % 3);
 	const Stderr handles[] = {Stderr::device, Stderr::device, Stderr::closed, Stderr::failing};
@@ -183,7 +183,7 @@ TEST(RandomTails, AgreeWithTheHostBuild)
 	int failures = 0;
 	for (uint32_t i = 0; i < runs && failures < 5; i++) {
 		Tail tail = random_tail(random);
-		Start setup = random_start(random, machine.image_end());
+		DosStart setup = random_start(random, machine.image_end());
 		Trace run = machine.run(tail, setup), model = model_run(tail);
 		bool ended = run.fault.empty() && run.exited && run.int20 == (setup.dos == Dos::v1);
 		bool same = run.status == model.status &&

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iomanip>
+#include <map>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -129,11 +130,14 @@ QemuRun run_qemu(const fs::path &dir)
 
 const std::vector<DosKernel> &kernels()
 {
-	// Measured in qemu under TCG (HACKING.md, Figures).
-	static const std::vector<DosKernel> all = {
-	    {"FreeDos", "FreeDOS (kernel build 2040, FreeCOM)", ZETNUM_FREEDOS_IMAGE, 1.2, 0.11},
-	    {"MsDos4", "MS-DOS 4.00", ZETNUM_MSDOS4_IMAGE, 0.5, 0.06},
-	};
+	static const std::vector<DosKernel> all = [] {
+		const std::map<std::string, fs::path> floppies = {{"FreeDos", ZETNUM_FREEDOS_IMAGE},
+								  {"MsDos4", ZETNUM_MSDOS4_IMAGE}};
+		std::vector<DosKernel> each;
+		for (const BootedKernel &kernel : booted_kernels())
+			each.push_back({kernel, floppies.at(kernel.name)});
+		return each;
+	}();
 	return all;
 }
 

@@ -6,21 +6,18 @@
 #ifndef ZETNUM_TESTS_DOS_KERNEL_BOOT_H
 #define ZETNUM_TESTS_DOS_KERNEL_BOOT_H
 
+#include "dos_facts.h"
+
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-// A kernel of the tier, and how long its boots take: about `boot_seconds`
-// to boot, run an empty batch file and end, and `command_seconds` more for
-// each command that a batch file runs and checks (HACKING.md, Figures).
-struct DosKernel {
-	std::string name; // a test name's last part: FreeDos, MsDos4
-	std::string title;
+// A kernel of the tier: what the tier expects of it (dos_facts.h), and the
+// floppy it boots from.
+struct DosKernel : BootedKernel {
 	std::filesystem::path floppy;
-	double boot_seconds;
-	double command_seconds;
 };
 
 // Both kernels of the tier.

@@ -95,7 +95,7 @@ TEST_P(Kernel, AnotherStatusIsSpelledOut)
 		expected << label + " got " + label;
 	}
 	// A failing case runs the status batch file's lines too: about six
-	// commands' time (HACKING.md, Figures).
+	// commands' time.
 	Boot run{batch.text, static_cast<int>(6 * std::size(statuses)), {"RESULT.TXT"}, {}, {}};
 
 	fs::path dir = folder("another_status");
@@ -150,16 +150,16 @@ TEST_P(Kernel, StandardErrorOnAuxOrClosed)
 // caller's SP: the deepest and the shallowest of its runs, the int 24h
 // calls of one call and the depth of the lowest SP that int 24h was
 // entered with (0 without one).
-struct Depths {
+struct ProbeFigures {
 	int deepest = -1, shallowest = -1, critical_calls = -1, critical_depth = -1;
 };
 
 // PROBE.COM's figures in `file`, by service; a file that is not there,
 // a line that is not a service and its four figures, a service twice,
 // no "end" and anything after it fail the test.
-std::map<std::string, Depths> read_probe(const fs::path &file)
+std::map<std::string, ProbeFigures> read_probe(const fs::path &file)
 {
-	std::map<std::string, Depths> measured;
+	std::map<std::string, ProbeFigures> measured;
 	EXPECT_TRUE(fs::exists(file)) << "PROBE.COM wrote no figures: no " << file;
 	if (!fs::exists(file))
 		return measured;
@@ -177,7 +177,7 @@ std::map<std::string, Depths> read_probe(const fs::path &file)
 			ended = true;
 			continue;
 		}
-		Depths d;
+		ProbeFigures d;
 		words >> d.deepest >> d.shallowest >> d.critical_calls >> d.critical_depth;
 		EXPECT_TRUE(!words.fail() && !(words >> more))
 		    << "PROBE.COM wrote the line \"" << line << "\" in " << file;
@@ -189,26 +189,36 @@ std::map<std::string, Depths> read_probe(const fs::path &file)
 	return measured;
 }
 
-// What PROBE.COM measured of `service` on `kernel`, against what every DOS
-// does: its 24-byte frame on the caller's stack, so less is a probe that
-// measured nothing.  Whether the image's stack budget covers the calls,
-// the image's own measure says (StackNeedCoversTheImage).
-void expect_dos_frame(const DosKernel &kernel, const std::string &service, const Depths &d)
+// What PROBE.COM measured of `service` on `kernel`, against what the
+// model's row of that kernel says (dos_facts.h): DOS's own use of the
+// caller's stack, the shallowest of its runs, is as deep as the row says
+// of `function` (an interrupt may deepen any run), or as deep as int 24h's
+// frame right under DOS's frame, where a failing device raised it; and
+// int 24h was entered there.  Whether the image's stack budget covers the
+// calls, the image's own measure says (StackNeedCoversTheImage).
+void expect_row_depths(const DosKernel &kernel, const std::string &service, uint8_t function,
+		       const ProbeFigures &d)
 {
 	SCOPED_TRACE(kernel.title + ", " + service);
-	EXPECT_GE(d.shallowest, 24);
+	const DosFacts::Depths &row = dos_facts(kernel.dos).entry;
+	const int critical = dos_frame + critical_frame;
+	const int call = function == 0x25 ? row.set_vector : row.write;
+	EXPECT_EQ(d.shallowest, std::max(call, d.critical_calls > 0 ? critical : 0))
+	    << "function " << std::hex << int{function} << "h's depth, where "
+	    << dos_facts(kernel.dos).name << "'s row says " << std::dec << call;
 	EXPECT_GE(d.deepest, d.shallowest);
+	EXPECT_EQ(d.critical_depth, d.critical_calls > 0 ? critical : 0)
+	    << "int 24h entered " << d.critical_depth << " below the caller's SP";
 }
 
-// The int 24h calls that one write of PROBE.COM's 8 bytes to AUX, with no
-// serial port, raises on each kernel: FreeDOS's Ctrl-C check reads the
-// device before each byte and meets a read error each time; MS-DOS 4.00
-// raises none.
-const std::map<std::string, int> aux_critical_calls = {{"FreeDos", 8}, {"MsDos4", 0}};
+// The bytes of each of PROBE.COM's writes (probe.S, WRITE_BYTES).
+constexpr int probe_write_bytes = 8;
 
 // How deep each DOS service that ZETNUM.COM uses goes on this kernel's
-// stack, for the figures of HACKING.md; NUL, named on PROBE.COM's command
-// line, is the device that it opens itself.
+// stack, as the model's row of it says (tools/figures stack prints them);
+// NUL, named on PROBE.COM's command line, is the device that it opens
+// itself.  On AUX, with no serial port, DOS raises as many int 24h calls
+// as the kernel's figures say.
 TEST_P(Kernel, StackNeedCoversEveryCall)
 {
 	const DosKernel &kernel = GetParam();
@@ -217,18 +227,20 @@ TEST_P(Kernel, StackNeedCoversEveryCall)
 	ASSERT_NO_FATAL_FAILURE(boot(kernel, dir, run));
 	auto measured = read_probe(dir / "PROBE.TXT");
 
-	const std::vector<std::string> services = {"SETVECTOR", "DEVICE", "CLOSED", "FAILING",
-						   "NAMED"};
+	const std::vector<std::pair<std::string, uint8_t>> services = {{"SETVECTOR", 0x25},
+								       {"DEVICE", 0x40},
+								       {"CLOSED", 0x40},
+								       {"FAILING", 0x40},
+								       {"NAMED", 0x40}};
 	EXPECT_EQ(measured.size(), services.size()) << "see " << (dir / "PROBE.TXT");
-	for (const auto &service : services) {
+	for (const auto &[service, function] : services) {
 		ASSERT_EQ(measured.count(service), 1u) << "PROBE.COM measured no " << service;
-		const Depths &d = measured[service];
-		expect_dos_frame(kernel, service, d);
-		const int calls = service == "FAILING" ? aux_critical_calls.at(kernel.name) : 0;
+		const ProbeFigures &d = measured[service];
+		expect_row_depths(kernel, service, function, d);
+		const int calls =
+		    service == "FAILING" ? kernel.aux_calls_per_byte * probe_write_bytes : 0;
 		EXPECT_EQ(d.critical_calls, calls)
 		    << kernel.title << ", " << service << ": int 24h calls";
-		EXPECT_EQ(d.critical_depth > 0, calls > 0)
-		    << kernel.title << ", " << service << ": int 24h entered " << d.critical_depth;
 	}
 }
 
@@ -237,12 +249,14 @@ TEST_P(Kernel, StackNeedCoversEveryCall)
 // with "write fault", and after each case LAUNCH W, which ends with the
 // write requests the device was given.  On the usage path, DOS raises int
 // 24h at the first failing byte and the image's handler answers "fail"
-// (both kernels are DOS 3.1 or later), so the write ends there: one write
-// request, and the status 127 with no prompt.  An "ignore" would make DOS
-// go on, one request a byte.  The number path writes nothing.  Then
-// PROBE.COM writes to WFAULT$ too, where int 24h is raised once a call.
+// (both kernels are DOS 3.1 or later), so the write ends there, with the
+// kernel's write requests (dos_facts.h), and the status 127 with no
+// prompt.  The number path writes nothing.  Then PROBE.COM writes to
+// WFAULT$ too, where int 24h is raised as often as the kernel's figures
+// say, at the depth its row says.
 TEST_P(Kernel, StandardErrorOnWriteFault)
 {
+	const DosKernel &kernel = GetParam();
 	auto cases = cases_for('d');
 	Batch batch;
 	for (size_t i = 0; i < cases.size(); i++) {
@@ -250,7 +264,8 @@ TEST_P(Kernel, StandardErrorOnWriteFault)
 		batch.text += check_status(zetnum_command(cases[i], "LAUNCH F") + " >>STDOUT.TXT",
 					   cases[i].status, "F" + label, "ONDEVICE.TXT");
 		batch.text +=
-		    check_status("LAUNCH W", cases[i].usage ? 1 : 0, "W" + label, "WRITES.TXT");
+		    check_status("LAUNCH W", cases[i].usage ? kernel.write_fault_requests : 0,
+				 "W" + label, "WRITES.TXT");
 	}
 	batch << "ECHO end>>ONDEVICE.TXT"
 	      << "ECHO end>>WRITES.TXT"
@@ -262,7 +277,7 @@ TEST_P(Kernel, StandardErrorOnWriteFault)
 		 "DEVICE=WFAULT.SYS\r\n"};
 
 	fs::path dir = folder("write_fault");
-	ASSERT_NO_FATAL_FAILURE(boot(GetParam(), dir, run));
+	ASSERT_NO_FATAL_FAILURE(boot(kernel, dir, run));
 	struct Results {
 		char mode;
 		std::string file;
@@ -271,7 +286,8 @@ TEST_P(Kernel, StandardErrorOnWriteFault)
 	const std::vector<Results> checks = {
 	    {'F', "ONDEVICE.TXT", "the statuses"},
 	    {'W', "WRITES.TXT",
-	     "the write requests: 1 for the usage text, 0 for a number; high: more"}};
+	     "the write requests: " + std::to_string(kernel.write_fault_requests) +
+		 " for the usage text, 0 for a number; high: more"}};
 	for (const auto &[mode, file, what] : checks) {
 		SCOPED_TRACE(file + ", " + what);
 		expect_results(dir / file, cases,
@@ -284,11 +300,10 @@ TEST_P(Kernel, StandardErrorOnWriteFault)
 
 	auto measured = read_probe(dir / "PROBE.TXT");
 	ASSERT_EQ(measured.count("NAMED"), 1u) << "PROBE.COM measured no write to WFAULT$";
-	const Depths &d = measured["NAMED"];
-	expect_dos_frame(GetParam(), "NAMED, WFAULT$", d);
-	EXPECT_EQ(d.critical_calls, 1)
-	    << GetParam().title << ": int 24h calls of a write to WFAULT$";
-	EXPECT_GT(d.critical_depth, 0) << GetParam().title << ": int 24h entered no deeper than SP";
+	const ProbeFigures &d = measured["NAMED"];
+	expect_row_depths(kernel, "NAMED, WFAULT$", 0x40, d);
+	EXPECT_EQ(d.critical_calls, kernel.write_fault_calls)
+	    << kernel.title << ": int 24h calls of a write to WFAULT$";
 }
 
 // The image's stack budget, STACK_NEED, as the built image holds it: the
@@ -317,13 +332,21 @@ int image_stack_need()
 // What the kernel tier cannot boot or measure, each with its reason: the
 // image's stack budget must hold these beside what it measures.
 //
-// FreeDOS built for the 386 pushes more on the caller's stack than the
-// 8086 build booted here, right under DOS's frame, before any call goes
-// deeper (Protect386Registers in its hdr/stacks.inc): built with Borland
-// or Microsoft C, the upper halves of EAX, ECX and EDX, each pushed as 32
-// bits and popped as 16, 6 bytes; with Watcom, FS and GS, 4.  MS-DOS 4.00
-// has one build.
-const std::map<std::string, int> other_builds_deeper = {{"FreeDos", 6}, {"MsDos4", 0}};
+// The other builds of `kernel`, which push more on the caller's stack than
+// the build booted here (FreeDOS built for the 386, right under DOS's
+// frame, before any call goes deeper): the most that their rows in
+// dos_facts.h go deeper than the booted build's, for any function.
+int other_builds_deeper(const DosKernel &kernel)
+{
+	const DosFacts::Depths &booted = dos_facts(kernel.dos).entry;
+	int deeper = 0;
+	for (Dos build : kernel.other_builds) {
+		const DosFacts::Depths &other = dos_facts(build).entry;
+		deeper = std::max({deeper, other.set_vector - booted.set_vector,
+				   other.write - booted.write, other.exit - booted.exit});
+	}
+	return deeper;
+}
 // Another PC's BIOS: its timer and keyboard handlers, measured here only
 // as qemu's SeaBIOS has them, may push more.
 constexpr int another_bios_bytes = 16;
@@ -523,7 +546,7 @@ TEST_P(Kernel, StackNeedCoversTheImage)
 	// cannot measure.
 	const int stack_need = image_stack_need();
 	const int unmeasured =
-	    other_builds_deeper.at(kernel.name) + another_bios_bytes + resident_hook_bytes;
+	    other_builds_deeper(kernel) + another_bios_bytes + resident_hook_bytes;
 	ASSERT_TRUE(fs::exists(dir / "STACK.TXT")) << "LAUNCH.COM measured nothing";
 	std::istringstream lines(read_file(dir / "STACK.TXT"));
 	for (const auto &p : image_paths) {
@@ -532,7 +555,7 @@ TEST_P(Kernel, StackNeedCoversTheImage)
 		ASSERT_FALSE(lines.fail())
 		    << "LAUNCH.COM measured no " << p.what << " in " << (dir / "STACK.TXT");
 		SCOPED_TRACE(kernel.title + ", " + p.what);
-		EXPECT_GE(shallowest, 24) << "less than DOS's frame: measured nothing";
+		EXPECT_GE(shallowest, dos_frame) << "less than DOS's frame: measured nothing";
 		EXPECT_GE(deepest, shallowest);
 		const int need = shallowest + interrupt + unmeasured;
 		EXPECT_LE(need, stack_need) << kernel.title << ", " << p.what << ": " << shallowest
@@ -542,7 +565,7 @@ TEST_P(Kernel, StackNeedCoversTheImage)
 					    << ", not " << stack_need;
 	}
 	const int split_tail_call = 2;
-	const int hooked = split_tail_call + setvector + other_builds_deeper.at(kernel.name) +
+	const int hooked = split_tail_call + setvector + other_builds_deeper(kernel) +
 			   another_bios_bytes + (resident_hook_bytes - irq_hook_bytes);
 	EXPECT_LE(hooked, stack_need)
 	    << kernel.title << ": function 25h with IRQ.COM's hook on int 2Ah went " << setvector
