@@ -20,7 +20,7 @@
 #   a package          by .deb, .zip, ZIP, "package" (one, not "packages")
 #                      or "release packages": each package's size;
 #   a program          by "program" (one), "binary" or "executable": any of
-#                      the above.
+#                      the above, where no other is named.
 # The limits are read from the CMake sources, set(dos_image_limit <bytes>)
 # and set(linux_size_limit <bytes>), where the build reads them.  Bytes and
 # the binary units (K, KiB, MiB) must be exact; the decimal ones (KB, MB, GB)
@@ -48,7 +48,7 @@ trap 'rm -rf "$work"' EXIT
 # is not checked.
 cat >"$work/excused" <<'EOF'
 (^|[^0-9.,])0[ -]bytes?	an empty file, as a test's input, is no build's size
-#-byte frame	a depth on the stack: tools/figures stack
+[0-9]+-byte frame	a depth on the stack: tools/figures stack
 # (deep|below)	a depth on the stack: tools/figures stack
 # of (junk|stack|the caller's stack|their own)	a depth on the stack: tools/figures stack
 interrupt's #	a depth on the stack: tools/figures stack
@@ -174,7 +174,9 @@ check() {
 			if (at > 1 && substr(line, at - 1, 1) ~ /[A-Za-z0-9_.]/ && text !~ /^limit/) continue
 			if (is_excused(line, at, len)) continue
 			ok = 0; against = ""
-			for (k = 1; k <= 5; k++) {
+			# "a program" is any of them, where none is named.
+			generic = named ~ / (dos|linux|exe|package)/ ? 4 : 5
+			for (k = 1; k <= generic; k++) {
 				kind = kinds[k]
 				if (index(named, " " kind) == 0) continue
 				for (j = 1; j <= 4; j++) {
