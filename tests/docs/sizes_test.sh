@@ -104,7 +104,11 @@ check() {
 			split(line, f, " ")
 			n[f[1]]++
 			v[f[1], n[f[1]]] = f[2]
-			shown[f[1]] = shown[f[1]] (shown[f[1]] == "" ? "" : ", ") f[2]
+			# A file by its name, zetnum by its folder too.
+			parts = split(f[3], path, "/")
+			what = path[parts]
+			if (what == "zetnum" && parts > 1) what = path[parts - 1] "/" what
+			shown[f[1]] = shown[f[1]] (shown[f[1]] == "" ? "" : ", ") what " " f[2]
 		}
 		while ((getline line < excused) > 0) {
 			split(line, f, "\t")
@@ -185,7 +189,7 @@ check() {
 					for (i = 1; i <= n[other]; i++)
 						if (agrees(text, v[other, i])) ok = 1
 					if (shown[other] != "" && index(against, other ":") == 0)
-						against = against (against == "" ? "" : "; ") other ": " shown[other]
+						against = against (against == "" ? "" : ", ") shown[other]
 				}
 			}
 			if (!ok)
