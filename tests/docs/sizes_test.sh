@@ -6,19 +6,24 @@
 # program or package of the build, or whose line before it in the same
 # paragraph does, must be the size or the limit of one that is named there,
 # or one of the figures below that are no program's; else the test fails,
-# naming the file, the line and the figure.  So a figure that no build can
-# check (measured elsewhere, or stale) cannot stay in a document: measured
-# figures are printed by tools/figures.
+# naming the file, the line and the figure.  So a figure that the build
+# does not check (measured elsewhere, or stale) cannot stay in a document:
+# measured figures are printed by tools/figures.  The build here is what a
+# tree always builds, the test's arguments: ZETNUM.COM, zetnum and, where
+# the tree has it, zetnum.exe.  The packages and the Arm program are made
+# only by other tests, and zetnum on the C library by other trees, so a
+# size stated of them fails wherever it is (tools/figures sizes prints
+# them).
 #
 # A line names:
 #   the DOS image      by ZETNUM.COM, "image" or dos_image_limit: its size
 #                      and its limit;
 #   zetnum for Linux   by `zetnum` as a word (or in a path: build/x/zetnum),
 #                      "no C library", "Linux program" or linux_size_limit:
-#                      the x86-64 and aarch64 programs' sizes and the limit;
+#                      the program's size and the limit;
 #   zetnum.exe         by that name: its size;
 #   a package          by .deb, .zip, ZIP, "package" (one, not "packages")
-#                      or "release packages": each package's size;
+#                      or "release packages": none;
 #   a program          by "program" (one), "binary" or "executable": any of
 #                      the above, where no other is named.
 # The limits are read from the CMake sources, set(dos_image_limit <bytes>)
@@ -31,12 +36,12 @@
 # limit one byte short, one with the size wrapped onto the next line, and
 # lines that must pass; it must fail naming each bad line, and only those.
 #
-# Usage: sizes_test.sh SOURCE_TREE [KIND=FILE...] [packages=FOLDER...]
-#   KIND is com (ZETNUM.COM), linux (zetnum, no C library, x86-64 or
-#   aarch64: give each), or exe (zetnum.exe); a FILE that is not there is
-#   left out, and a figure only it could check fails.
+# Usage: sizes_test.sh SOURCE_TREE [KIND=FILE...]
+#   KIND is com (ZETNUM.COM), linux (zetnum with no C library) or exe
+#   (zetnum.exe); a FILE that is not there is left out, and a figure only
+#   it could check fails.
 set -u
-source=${1:?usage: sizes_test.sh source-tree [kind=file...] [packages=folder...]}
+source=${1:?usage: sizes_test.sh source-tree [kind=file...]}
 shift
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -61,7 +66,7 @@ blocks? (of|from)( any| at least| about)? #	a memory block that DOS gives the im
 [0-9.]+ Gi?B	no program or package here comes near a GB: address ranges and installs
 EOF
 
-# The build's figures: "<what> <bytes> <how the test names it>", one a line.
+# The build's figures, one a line: "<kind> <bytes> <file, or the limit's name>".
 values=$work/values
 : >"$values"
 limit() {
@@ -79,19 +84,11 @@ for arg in "$@"; do
 	case $kind in
 	com | linux | exe)
 		[ -f "$file" ] && echo "$kind $(wc -c <"$file") $file" >>"$values" ;;
-	packages)
-		for package in "$file"/*; do
-			case $package in *.deb | *.zip | *.ZIP)
-				echo "package $(wc -c <"$package") $package" >>"$values" ;;
-			esac
-		done ;;
-	*) fail "no kind of file $kind (com, linux, exe or packages)" ;;
+	*) fail "no kind of file $kind (com, linux or exe)" ;;
 	esac
 done
 sed 's/^com /dos /' "$values" >"$values.kinds" && mv "$values.kinds" "$values"
 grep -v '_limit$' "$values" | grep -q '^dos ' || fail "no ZETNUM.COM to check the documents against"
-grep -v '_limit$' "$values" | grep -q '^linux ' ||
-	fail "no zetnum for Linux to check the documents against"
 
 # check FILE...: the figures of each file against the build's; prints a
 # FAIL line for each that is not the build's and not excused.
@@ -176,6 +173,9 @@ check() {
 			# A number run on into letters or digits is no figure.
 			if (substr(line, at + len, 1) ~ /[A-Za-z0-9]/) continue
 			if (at > 1 && substr(line, at - 1, 1) ~ /[A-Za-z0-9_.]/ && text !~ /^limit/) continue
+			# A limit of something else: time, a count.
+			if (text ~ /^limit/ && substr(line, at + len) ~ /^ ?[A-Za-z%]/ &&
+			    substr(line, at + len) !~ /^ ?(bytes?|K|KiB|KB|kB|MiB|MB)([^A-Za-z]|$)/) continue
 			if (is_excused(line, at, len)) continue
 			ok = 0; against = ""
 			# "a program" is any of them, where none is named.
@@ -194,7 +194,7 @@ check() {
 			}
 			if (!ok)
 				printf "FAIL: %s:%d: \"%s\" on a line that names%s is no size or limit of the build (%s); a measured figure is for tools/figures, and one that is no program'"'"'s goes on the list in tests/docs/sizes_test.sh with its reason\n",
-				    FILENAME, FNR, text, named, against == "" ? "none built here" : against
+				    FILENAME, FNR, text, named, against == "" ? "none that this test is given" : against
 		}
 	}' "$@"
 }
