@@ -3,9 +3,9 @@
 # those of the build.  A figure is a number with a size unit (bytes, byte,
 # -byte, K, KiB, KB, kB, MiB, MB, GB, GiB, kilobytes, megabytes) or one
 # after "limit" or "limit of" (bytes).  Every figure on a line that names a
-# program or package of the build, or whose line before it in the same
-# paragraph does, must be the size or the limit of one that is named there,
-# or one of the figures below that are no program's; else the test fails,
+# program or package of the build, or whose line before it does (a blank
+# line names nothing), must be the size or the limit of one that is named
+# there, or one of the figures below that are no program's; else it fails,
 # naming the file, the line and the figure.  So a figure that the build
 # does not check (measured elsewhere, or stale) cannot stay in a document:
 # measured figures are printed by tools/figures.  The build here is what a
@@ -33,8 +33,11 @@
 #
 # Before the documents, the test runs its rule on a fixture made from the
 # build's own figures: a line with a size one byte too many, one with a
-# limit one byte short, one with the size wrapped onto the next line, and
-# lines that must pass; it must fail naming each bad line, and only those.
+# limit one byte short, one with the Linux limit a KiB over, one with the
+# size wrapped onto the next line, and
+# lines that must pass (the right figures, and figures that are no
+# program's, one of them wrapped too); it must fail naming each bad line,
+# and only those.
 #
 # Usage: sizes_test.sh SOURCE_TREE [KIND=FILE...]
 #   KIND is com (ZETNUM.COM), linux (zetnum with no C library) or exe
@@ -49,8 +52,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The figures that are no program's, each a pattern in which # stands for
-# the figure, matched on its line, with the reason.  A figure inside a match
-# is not checked.
+# the figure, matched on its line run on from the line before it, with the
+# reason.  A figure inside a match is not checked.
 cat >"$work/excused" <<'EOF'
 (^|[^0-9.,])0[ -]bytes?	an empty file, as a test's input, is no build's size
 [0-9]+-byte frame	a depth on the stack: tools/figures stack
@@ -63,6 +66,8 @@ blocks? (of|from)( any| at least| about)? #	a memory block that DOS gives the im
 (paragraphs?|blocks?)[^.;]* to #	memory blocks that the image is run in, not its size
 64 KiB	the most that a .COM program may take, DOS's bound, not this program's size
 1\.44 MB	a floppy's size: the boot floppies of the kernel tier
+# (of )?(address space|memory)	memory, or an address space: the machine's, not a program's size
+push(es|ed)? #	what code pushes: a depth on the stack, tools/figures stack
 [0-9.]+ Gi?B	no program or package here comes near a GB: address ranges and installs
 EOF
 
@@ -160,11 +165,12 @@ check() {
 	}
 	{
 		line = $0
+		previous = before
+		before = line
 		named = names(line)
-		split(names(before), more, " ")
+		split(names(previous), more, " ")
 		for (m in more)
 			if (index(named " ", " " more[m] " ") == 0) named = named " " more[m]
-		before = line ~ /^[[:space:]]*$/ ? "" : line
 		if (named == "") next
 		rest = line; off = 0
 		while (match(rest, fig "|" lim)) {
@@ -176,7 +182,12 @@ check() {
 			# A limit of something else: time, a count.
 			if (text ~ /^limit/ && substr(line, at + len) ~ /^ ?[A-Za-z%]/ &&
 			    substr(line, at + len) !~ /^ ?(bytes?|K|KiB|KB|kB|MiB|MB)([^A-Za-z]|$)/) continue
-			if (is_excused(line, at, len)) continue
+			# Excused on the line run on from the one before, without its
+			# indent.
+			match(line, /^[[:space:]]*/)
+			if (is_excused(previous " " substr(line, RLENGTH + 1),
+				       at - RLENGTH + length(previous) + 1, len))
+				continue
 			ok = 0; against = ""
 			# "a program" is any of them, where none is named.
 			generic = named ~ / (dos|linux|exe|package)/ ? 4 : 5
@@ -222,17 +233,25 @@ The image, as it is built now, takes
 $wrong bytes.
 A .COM program may take most of 64 KiB; on MS-DOS 2.x the image needs a
 block of at least 576 bytes (36 paragraphs), and its usage path goes 40 bytes deep.
+The tests run the image in every block from the least that holds it to
+  4 KiB, in a 1 MiB address space.
 EOF
 	cat >"$work/fixture/stale_limit.md" <<EOF
 # A document with a stale limit
 
-\`zetnum\` for Linux must stay under $under.
+\`zetnum\` for Linux must stay under $under, on 2 Kernels or more.
+
 The build fails when \`ZETNUM.COM\` is over its limit of $stale bytes.
+The build fails when \`zetnum\` is over $((linux_limit / 1024 + 1)) KiB.
+
+A paragraph that names nothing of the build: 1,474,560 bytes.
 EOF
-	got=$(cd "$work/fixture" && check wrong_size.md stale_limit.md | sed 's/" on a line.*/"/')
+	got=$(cd "$work/fixture" && check wrong_size.md stale_limit.md) || fail "the check did not run"
+	got=$(echo "$got" | sed 's/" on a line.*/"/')
 	want="FAIL: wrong_size.md:4: \"$wrong bytes\"
 FAIL: wrong_size.md:6: \"$wrong bytes\"
-FAIL: stale_limit.md:4: \"limit of $stale\""
+FAIL: stale_limit.md:5: \"limit of $stale\"
+FAIL: stale_limit.md:6: \"$((linux_limit / 1024 + 1)) KiB\""
 	if [ "$got" = "$want" ]; then
 		echo "the rule on its fixture fails, naming each bad line:"
 		echo "$got" | sed 's/^FAIL: /  /'
@@ -254,7 +273,7 @@ $(find tests -name README.md | sort)"
 for document in $documents; do
 	[ -f "$document" ] || fail "no $document"
 done
-found=$(check $documents)
+found=$(check $documents) || fail "the check did not run"
 [ -z "$found" ] || { echo "$found"; failures=$((failures + $(echo "$found" | wc -l))); }
 
 [ $failures -eq 0 ] || { echo "$failures failures"; exit 1; }
