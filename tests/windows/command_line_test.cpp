@@ -105,9 +105,9 @@ TEST(CommandLine, StatusesAreThePosixBuilds)
 TEST(CommandLine, WordsAsTyped)
 {
 	ASSERT_TRUE(fs::exists(ZETNUM_EXE))
-	    << ZETNUM_EXE << " is missing: build it with cmake --workflow --preset windows";
+	    << ZETNUM_EXE << " is missing: build the tree's zetnum_windows target";
 	ASSERT_TRUE(fs::exists(ZETNUM_LAUNCHER))
-	    << ZETNUM_LAUNCHER << " is missing: build it with cmake --workflow --preset windows";
+	    << ZETNUM_LAUNCHER << " is missing: build the tree's zetnum_windows target";
 	// Each run starts afresh in the one folder: the first that fails ends
 	// the test, so that its wine.log is the one left.
 	expect_statuses("", "the launcher's");
