@@ -9,7 +9,7 @@
 #     second copy, in any case or set in roff.
 # The status: the documents below write it as "status N", "number N",
 # "status is N", "exit code N", "errorlevel N" (not "IF ERRORLEVEL N", a
-# batch file's test) or "ends with N" (N its digits, markup and line ends
+# batch file's test), "ends with N" or "exits with N" (N its digits, markup and line ends
 # between the words allowed, a colon not), and write no other status from
 # 1 to 255 so but 0, success.  Each such N that is not src/usage.h's is
 # named, with its document and line; the rule is first run on a fixture,
@@ -60,7 +60,7 @@ stale_status() {
 				word = tolower(words[i])
 				says = last == "status" || last == "number" || last == "code" ||
 					last == "errorlevel" && before != "if" ||
-					last == "with" && (before == "ends" || before == "once") ||
+					last == "with" && (before == "ends" || before == "exits" || before == "once") ||
 					last == "is" && before == "status"
 				if (says && word ~ /^[0-9]+$/ && word + 0 != 0 && word + 0 <= 255 &&
 					word + 0 != status + 0 && !named++)
@@ -76,16 +76,21 @@ other=$((status == 255 ? 254 : status + 1))
 mkdir -p "$build/usage-status"
 fixture=$build/usage-status/fixture.md
 cat >"$fixture" <<EOF
-A wrong argument count ends with status $other.
-It gives the exit code $other, and the
-errorlevel $other, and ends at once with
-$other; the number \\fB$other\\fR; the status is $other.
+A wrong argument count ends with $other,
+exits with $other,
+gives the exit code $other,
+the errorlevel $other;
+it ends at once with
+$other,
+the number \\fB$other\\fR,
+the status is $other,
+with status $other.
 IF ERRORLEVEL $other GOTO end, the status $status, and \`exit status: $other\`.
 cmd.exe's status 9009, and status 0.
 EOF
 got=$(stale_status "$fixture" fixture.md | cut -d: -f2 | tr '\n' ' ')
-[ "$got" = "1 2 3 4 " ] ||
-	fail "the status rule on $fixture named its lines $got where it must name 1 2 3 4"
+[ "$got" = "1 2 3 4 6 7 8 9 " ] ||
+	fail "the status rule on $fixture named its lines $got where it must name 1 2 3 4 6 7 8 9"
 for document in $status_documents; do
 	[ -f "$source/$document" ] || { fail "$document, a document that states the usage status, is missing"; continue; }
 	stale_status "$source/$document" "$document"
