@@ -36,7 +36,7 @@
 # build's own figures: a line with a size one byte too many, one with a
 # limit one byte short, one with the Linux limit a KiB over, one with the
 # size wrapped onto the next line, one with its unit wrapped onto the next
-# line, one with the size in B, and
+# line, one with the size in B, one with a figure "below its limit", and
 # lines that must pass (the right figures, and figures that are no
 # program's, one of them wrapped too); it must fail naming each bad line,
 # and only those.
@@ -59,7 +59,7 @@ trap 'rm -rf "$work"' EXIT
 cat >"$work/excused" <<'EOF'
 (^|[^0-9.,])0[ -]bytes?	an empty file, as a test's input, is no build's size
 [0-9]+-byte frame	a depth on the stack: tools/figures stack
-# (deep|below)	a depth on the stack: tools/figures stack
+# (deep|below (the |its |DOS's )?(SP|caller|stack|frame))	a depth on the stack: tools/figures stack
 # of (junk|stack|the caller's stack|their own)	a depth on the stack: tools/figures stack
 interrupt's #	a depth on the stack: tools/figures stack
 STACK_NEED[^0-9]*#	the stack's budget, which the image holds and the kernel tier checks: tools/figures stack
@@ -245,6 +245,7 @@ The image, as it is built now, takes
 $wrong bytes.
 \`ZETNUM.COM\`, as it is built now, takes $wrong
 bytes; \`ZETNUM.COM\` is $wrong B.
+\`ZETNUM.COM\` is $((limit - size + 1)) bytes below its limit.
 A .COM program may take most of 64 KiB; on MS-DOS 2.x the image needs a
 block of at least 576 bytes (36 paragraphs), and its usage path goes 40 bytes deep.
 The tests run the image in every block from the least that holds it to
@@ -266,6 +267,7 @@ EOF
 FAIL: wrong_size.md:6: \"$wrong bytes\"
 FAIL: wrong_size.md:8: \"$wrong bytes\"
 FAIL: wrong_size.md:8: \"$wrong B\"
+FAIL: wrong_size.md:9: \"$((limit - size + 1)) bytes\"
 FAIL: stale_limit.md:5: \"limit of $stale\"
 FAIL: stale_limit.md:6: \"$((linux_limit / 1024 + 1)) KiB\""
 	if [ "$got" = "$want" ]; then
