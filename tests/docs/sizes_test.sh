@@ -78,8 +78,8 @@ values=$work/values
 : >"$values"
 limit() {
 	found=$(find "$source" -path "$source/build" -prune -o -path "$source/.git" -prune -o \
-		\( -name CMakeLists.txt -o -name '*.cmake' \) -type f -print |
-		xargs grep -H -E "^[[:space:]]*set\($1 [0-9]+\)" 2>/dev/null)
+		\( -name CMakeLists.txt -o -name '*.cmake' \) -type f \
+		-exec grep -H -E "^[[:space:]]*set\($1 [0-9]+\)" {} + 2>/dev/null)
 	[ "$(echo "$found" | grep -c .)" -eq 1 ] ||
 		{ fail "set($1 <bytes>) is not once in the CMake sources of $source: $found"; return; }
 	echo "$2 $(echo "$found" | sed 's/.*set([a-z_]* \([0-9]*\)).*/\1/') $1" >>"$values"
@@ -109,8 +109,11 @@ check() {
 			split(line, f, " ")
 			n[f[1]]++
 			v[f[1], n[f[1]]] = f[2]
-			# A file by its name, zetnum by its folder too.
-			parts = split(f[3], path, "/")
+			# A file by its name, zetnum by its folder too (a path may
+			# hold blanks).
+			file = line
+			sub(/^[^ ]+ [^ ]+ /, "", file)
+			parts = split(file, path, "/")
 			what = path[parts]
 			if (what == "zetnum" && parts > 1) what = path[parts - 1] "/" what
 			shown[f[1]] = shown[f[1]] (shown[f[1]] == "" ? "" : ", ") what " " f[2]
