@@ -1,8 +1,9 @@
 #!/bin/sh
 # The sizes and limits that the documents state of a program or package are
 # those of the build.  A figure is a number with a size unit (bytes, byte,
-# -byte, K, KiB, KB, kB, MiB, MB, GB, GiB, kilobytes, megabytes) or one
-# after "limit" or "limit of" (bytes).  Every figure on a line that names a
+# -byte, B, K, KiB, KB, kB, MiB, MB, GB, GiB, kilobytes, megabytes), the
+# unit also at the start of the next line, or one after "limit" or "limit
+# of" (bytes).  Every figure on a line that names a
 # program or package of the build, or whose line before it does (a blank
 # line names nothing), must be the size or the limit of one that is named
 # there, or one of the figures below that are no program's; else it fails,
@@ -34,7 +35,8 @@
 # Before the documents, the test runs its rule on a fixture made from the
 # build's own figures: a line with a size one byte too many, one with a
 # limit one byte short, one with the Linux limit a KiB over, one with the
-# size wrapped onto the next line, and
+# size wrapped onto the next line, one with its unit wrapped onto the next
+# line, one with the size in B, one with a figure "below its limit", and
 # lines that must pass (the right figures, and figures that are no
 # program's, one of them wrapped too); it must fail naming each bad line,
 # and only those.
@@ -57,7 +59,7 @@ trap 'rm -rf "$work"' EXIT
 cat >"$work/excused" <<'EOF'
 (^|[^0-9.,])0[ -]bytes?	an empty file, as a test's input, is no build's size
 [0-9]+-byte frame	a depth on the stack: tools/figures stack
-# (deep|below)	a depth on the stack: tools/figures stack
+# (deep|below (the |its |DOS's )?(SP|caller|stack|frame))	a depth on the stack: tools/figures stack
 # of (junk|stack|the caller's stack|their own)	a depth on the stack: tools/figures stack
 interrupt's #	a depth on the stack: tools/figures stack
 STACK_NEED[^0-9]*#	the stack's budget, which the image holds and the kernel tier checks: tools/figures stack
@@ -76,8 +78,8 @@ values=$work/values
 : >"$values"
 limit() {
 	found=$(find "$source" -path "$source/build" -prune -o -path "$source/.git" -prune -o \
-		\( -name CMakeLists.txt -o -name '*.cmake' \) -type f -print |
-		xargs grep -H -E "^[[:space:]]*set\($1 [0-9]+\)" 2>/dev/null)
+		\( -name CMakeLists.txt -o -name '*.cmake' \) -type f \
+		-exec grep -H -E "^[[:space:]]*set\($1 [0-9]+\)" {} + 2>/dev/null)
 	[ "$(echo "$found" | grep -c .)" -eq 1 ] ||
 		{ fail "set($1 <bytes>) is not once in the CMake sources of $source: $found"; return; }
 	echo "$2 $(echo "$found" | sed 's/.*set([a-z_]* \([0-9]*\)).*/\1/') $1" >>"$values"
@@ -100,14 +102,18 @@ grep -v '_limit$' "$values" | grep -q '^dos ' || fail "no ZETNUM.COM to check th
 check() {
 	awk -v values="$values" -v excused="$work/excused" '
 	BEGIN {
-		fig = "[0-9][0-9,]*(\\.[0-9]+)?(-byte|[ -]?(bytes?|K|KiB|KB|kB|MiB|MB|GB|GiB|kilobytes?|megabytes?))"
+		unit = "(bytes?|B|K|KiB|KB|kB|MiB|MB|GB|GiB|kilobytes?|megabytes?)"
+		fig = "[0-9][0-9,]*(\\.[0-9]+)?(-byte|[ -]?" unit ")"
 		lim = "limit( of)? [0-9][0-9,]*"
 		while ((getline line < values) > 0) {
 			split(line, f, " ")
 			n[f[1]]++
 			v[f[1], n[f[1]]] = f[2]
-			# A file by its name, zetnum by its folder too.
-			parts = split(f[3], path, "/")
+			# A file by its name, zetnum by its folder too (a path may
+			# hold blanks).
+			file = line
+			sub(/^[^ ]+ [^ ]+ /, "", file)
+			parts = split(file, path, "/")
 			what = path[parts]
 			if (what == "zetnum" && parts > 1) what = path[parts - 1] "/" what
 			shown[f[1]] = shown[f[1]] (shown[f[1]] == "" ? "" : ", ") what " " f[2]
@@ -156,7 +162,7 @@ check() {
 		gsub(/,/, "", number)
 		sub(/^[ -]/, "", unit)
 		digits = index(number, ".") ? length(number) - index(number, ".") : 0
-		if (unit == "" || unit ~ /^bytes?$/) return number + 0 == value + 0
+		if (unit == "" || unit ~ /^(bytes?|B)$/) return number + 0 == value + 0
 		if (unit == "K" || unit == "KiB") return number * 1024 == value
 		if (unit == "MiB") return number * 1048576 == value
 		scale = unit ~ /^(KB|kB|kilobytes?)$/ ? 1000 : unit ~ /^(MB|megabytes?)$/ ? 1e6 : 1e9
@@ -167,6 +173,15 @@ check() {
 		line = $0
 		previous = before
 		before = line
+		# A number that ends the line before, with its unit at the start
+		# of this one: a figure of this line, moved onto it.
+		if (match(line, "^[[:space:]]*" unit "([^A-Za-z]|$)") &&
+		    match(previous, /(^|[^A-Za-z0-9_.])[0-9][0-9,]*(\.[0-9]+)?$/)) {
+			if (RSTART > 1 || substr(previous, 1, 1) !~ /[0-9]/) RSTART++
+			sub(/^[[:space:]]+/, "", line)
+			line = substr(previous, RSTART) " " line
+			previous = substr(previous, 1, RSTART - 1)
+		}
 		named = names(line)
 		split(names(previous), more, " ")
 		for (m in more)
@@ -231,6 +246,9 @@ if [ -n "$size" ] && [ -n "$limit" ] && [ -n "$linux_limit" ]; then
 \`ZETNUM.COM\` is $wrong bytes.
 The image, as it is built now, takes
 $wrong bytes.
+\`ZETNUM.COM\`, as it is built now, takes $wrong
+bytes; \`ZETNUM.COM\` is $wrong B.
+\`ZETNUM.COM\` is $((limit - size + 1)) bytes below its limit.
 A .COM program may take most of 64 KiB; on MS-DOS 2.x the image needs a
 block of at least 576 bytes (36 paragraphs), and its usage path goes 40 bytes deep.
 The tests run the image in every block from the least that holds it to
@@ -250,6 +268,9 @@ EOF
 	got=$(echo "$got" | sed 's/" on a line.*/"/')
 	want="FAIL: wrong_size.md:4: \"$wrong bytes\"
 FAIL: wrong_size.md:6: \"$wrong bytes\"
+FAIL: wrong_size.md:8: \"$wrong bytes\"
+FAIL: wrong_size.md:8: \"$wrong B\"
+FAIL: wrong_size.md:9: \"$((limit - size + 1)) bytes\"
 FAIL: stale_limit.md:5: \"limit of $stale\"
 FAIL: stale_limit.md:6: \"$((linux_limit / 1024 + 1)) KiB\""
 	if [ "$got" = "$want" ]; then

@@ -7,10 +7,13 @@
 #     TEMPLATE): it holds the text as indented lines;
 #   - no other file of the source tree holds a line of it, nor README.md a
 #     second copy, in any case or set in roff.
-# The status: the documents below write it as "status N" or "number N"
-# (N its digits, markup and line ends between the words allowed), and
-# write no other status so but 0, success.  Each such N that is not
-# src/usage.h's is named, with its document and line.  The templates that
+# The status: the documents below write it as "status N", "number N",
+# "status is N", "exit code N", "errorlevel N" (not "IF ERRORLEVEL N", a
+# batch file's test), "ends with N" or "exits with N" (N its digits, markup and line ends
+# between the words allowed, a colon not), and write no other status from
+# 1 to 255 so but 0, success.  Each such N that is not src/usage.h's is
+# named, with its document and line; the rule is first run on a fixture,
+# where it must name each wrong line and only those.  The templates that
 # the build configures write it as @ZETNUM_USAGE_STATUS@, which
 # cmake/usage.cmake sets from src/usage.h; so do the documents they make
 # (FILE above), which are checked too.
@@ -36,8 +39,9 @@ status=$(sed -n 's/^#define ZETNUM_USAGE_STATUS \([0-9][0-9]*\)$/\1/p' "$source/
 
 # The status in the documents: each "status N" or "number N" whose N is
 # neither 0 nor src/usage.h's status, as "<file>:<line>: <the line>".
-status_documents="README.md CONTRIBUTING.md BUILDING.md man/zetnum.1.in doc/zetnum.txt.in
-packaging/CMakeLists.txt $(cd "$source" && echo packaging/debian/* packaging/freedos/*)"
+status_documents="README.md CONTRIBUTING.md BUILDING.md HACKING.md man/zetnum.1.in doc/zetnum.txt.in
+packaging/CMakeLists.txt $(cd "$source" && echo packaging/debian/* packaging/freedos/* &&
+	find tests -name README.md | sort)"
 stale_status() {
 	awk -v status="$status" -v name="$2" '
 		{
@@ -45,19 +49,48 @@ stale_status() {
 			gsub(/\\f(\[[^]]*\]|\(..|.)/, "", text)
 			gsub(/\\-/, "-", text)
 			sub(/^\.[A-Za-z]+ +/, "", text)
-			n = split(text, words, /[^A-Za-z0-9@_]+/)
+			# A colon is a word of its own: "exit status: 44" is a label
+			# before what a command printed, not the status.
+			gsub(/:/, " : ", text)
+			n = split(text, words, /[^A-Za-z0-9@_:]+/)
 			named = 0
 			for (i = 1; i <= n; i++) {
 				if (words[i] == "")
 					continue
 				word = tolower(words[i])
-				if ((last == "status" || last == "number") && word ~ /^[0-9]+$/ &&
-					word + 0 != 0 && word + 0 != status + 0 && !named++)
+				says = last == "status" || last == "number" || last == "code" ||
+					last == "errorlevel" && before != "if" ||
+					last == "with" && (before == "ends" || before == "exits" || before == "once") ||
+					last == "is" && before == "status"
+				if (says && word ~ /^[0-9]+$/ && word + 0 != 0 && word + 0 <= 255 &&
+					word + 0 != status + 0 && !named++)
 					print name ":" FNR ": " $0
+				before = last
 				last = word
 			}
 		}' "$1"
 }
+# The rule on its fixture: a status one off from src/usage.h's in each
+# phrasing, then lines that state none.
+other=$((status == 255 ? 254 : status + 1))
+mkdir -p "$build/usage-status"
+fixture=$build/usage-status/fixture.md
+cat >"$fixture" <<EOF
+A wrong argument count ends with $other,
+exits with $other,
+gives the exit code $other,
+the errorlevel $other;
+it ends at once with
+$other,
+the number \\fB$other\\fR,
+the status is $other,
+with status $other.
+IF ERRORLEVEL $other GOTO end, the status $status, and \`exit status: $other\`.
+cmd.exe's status 9009, and status 0.
+EOF
+got=$(stale_status "$fixture" fixture.md | cut -d: -f2 | tr '\n' ' ')
+[ "$got" = "1 2 3 4 6 7 8 9 " ] ||
+	fail "the status rule on $fixture named its lines $got where it must name 1 2 3 4 6 7 8 9"
 for document in $status_documents; do
 	[ -f "$source/$document" ] || { fail "$document, a document that states the usage status, is missing"; continue; }
 	stale_status "$source/$document" "$document"

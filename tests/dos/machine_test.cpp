@@ -403,6 +403,22 @@ TEST(Emulator, InterruptsUnderDosFrame)
 	    {0x40, write + exit + nop_and_text},
 	    {0x4c, exit + nops},
 	};
+	// The rows of the DOSes that no tier boots, as their sources give
+	// them; the booted kernels' rows are checked on those kernels
+	// (kernel/, StackNeedCoversEveryCall).  MS-DOS 2.0: save_world's call,
+	// 26 bytes, for every function.  FreeDOS's 386 builds: what
+	// Protect386Registers pushes more than the 8086 build, 6 bytes.
+	const DosFacts::Depths &v2 = dos_facts(Dos::v2).entry,
+			       &i386 = dos_facts(Dos::freedos386).entry,
+			       &i8086 = dos_facts(Dos::freedos).entry;
+	EXPECT_EQ(std::vector<int>({v2.set_vector, v2.write, v2.exit}),
+		  std::vector<int>({26, 26, 26}))
+	    << "MS-DOS 2.0's depths of functions 25h, 40h and 4Ch";
+	EXPECT_EQ(std::vector<int>({i386.set_vector - i8086.set_vector, i386.write - i8086.write,
+				    i386.exit - i8086.exit}),
+		  std::vector<int>({6, 6, 6}))
+	    << "what FreeDOS's 386 build goes deeper than its 8086 build in functions 25h, 40h "
+	       "and 4Ch";
 	for (const auto &image : images) {
 		Machine machine(image_file(image.image));
 		for (Dos dos : {Dos::v2, Dos::v4, Dos::freedos, Dos::freedos386}) {

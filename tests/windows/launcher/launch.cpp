@@ -67,11 +67,11 @@ std::wstring wide(const std::string &utf8)
 	return text;
 }
 
-enum class Outcome { ended, not_started, timed_out };
+enum class LaunchOutcome { ended, not_started, timed_out };
 
 // Runs one command line, for at most `seconds`, and prints what became of
 // it.
-Outcome run(const wchar_t *program, std::wstring line, HANDLE err, DWORD seconds)
+LaunchOutcome run(const wchar_t *program, std::wstring line, HANDLE err, DWORD seconds)
 {
 	STARTUPINFOW startup = {};
 	startup.cb = sizeof startup;
@@ -87,7 +87,7 @@ Outcome run(const wchar_t *program, std::wstring line, HANDLE err, DWORD seconds
 	CloseHandle(startup.hStdOutput);
 	if (!started) {
 		say("failed " + std::to_string(error));
-		return Outcome::not_started;
+		return LaunchOutcome::not_started;
 	}
 	// Said before the wait, so that a launcher stopped during it still
 	// shows a program that started.
@@ -104,7 +104,7 @@ Outcome run(const wchar_t *program, std::wstring line, HANDLE err, DWORD seconds
 	}
 	CloseHandle(process.hProcess);
 	CloseHandle(process.hThread);
-	return ended ? Outcome::ended : Outcome::timed_out;
+	return ended ? LaunchOutcome::ended : LaunchOutcome::timed_out;
 }
 
 } // namespace
@@ -145,15 +145,15 @@ int wmain(int argc, wchar_t **argv)
 			line.pop_back();
 		// An empty line, or one that is not UTF-8, is no command line.
 		std::wstring command_line = wide(line);
-		Outcome outcome = Outcome::not_started;
+		LaunchOutcome outcome = LaunchOutcome::not_started;
 		if (command_line.empty())
 			say("failed " + std::to_string(GetLastError()));
 		else
 			outcome = run(argv[2], command_line, err, static_cast<DWORD>(seconds));
-		if (outcome != Outcome::ended)
+		if (outcome != LaunchOutcome::ended)
 			failures++;
 		// What hung once would hang again, each time for the whole limit.
-		if (outcome == Outcome::timed_out)
+		if (outcome == LaunchOutcome::timed_out)
 			break;
 	}
 	say("end");
