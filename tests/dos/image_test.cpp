@@ -278,6 +278,7 @@ TEST(Emulator, MsDos2Blocks)
 	Machine machine(ZETNUM_COM);
 	// The PSP's 16 paragraphs and more than the image.
 	const auto least_that_holds = static_cast<uint32_t>(machine.image_size() / 16 + 17);
+	const uint32_t kib_block = 0x400 / 16;
 	std::vector<uint32_t> blocks = {0x1000};
 	for (uint32_t paragraphs = least_that_holds; paragraphs <= 0x100; paragraphs++)
 		if (paragraphs < least_ms_dos_2_block - 3 || paragraphs >= least_ms_dos_2_block)
@@ -297,7 +298,10 @@ TEST(Emulator, MsDos2Blocks)
 					    run.overwritten.empty();
 				bool refused = run.status == 127 && run.writes.empty();
 				ASSERT_TRUE(run.exited && (same || refused)) << run.describe();
-				if (setup.sp >= machine.image_end() + 0x100u) {
+				// README.md and the manual page: any block of 1 KiB or
+				// more runs, on the loader that leaves the least of it.
+				if (setup.sp >= machine.image_end() + 0x100u ||
+				    paragraphs >= kib_block) {
 					ASSERT_TRUE(same) << run.describe();
 				}
 			}
