@@ -9,6 +9,16 @@ namespace
 constexpr DosFacts::Depths freedos_entry = {38, 34, 34};
 constexpr uint16_t freedos_386 = 6;
 
+// The same kernel built for the 386: its 8086 build's row, each function
+// freedos_386 deeper.
+constexpr DosFacts built_for_386(DosFacts facts)
+{
+	facts.name = "FreeDOS (386)";
+	for (uint16_t *depth : {&facts.entry.set_vector, &facts.entry.write, &facts.entry.exit})
+		*depth += freedos_386;
+	return facts;
+}
+
 } // namespace
 
 const DosFacts &dos_facts(Dos dos)
@@ -61,6 +71,21 @@ const DosFacts &dos_facts(Dos dos)
 	// and ignores what a failure there is answered but retry; a failed
 	// byte ends the write with DE_INVLDACC, error 0Ch.  A disk's failed
 	// data sector ends rwblock (fatfs.c) with the bytes done so far.
+	static constexpr DosFacts freedos = {.name = "FreeDOS",
+					     .handles = true,
+					     .entry = freedos_entry,
+					     .sp_below_end = 2,
+					     .entry_push = dos_frame,
+					     .device_ah = 0xb8,
+					     .data_allowed = 0x38,
+					     .system_allowed = 0x38,
+					     .area = false,
+					     .fail = true,
+					     .failed_call = 0x0c,
+					     .output_status = false,
+					     .read_ah = 0xb8,
+					     .short_write = true,
+					     .highest_code = 0xff};
 	static const DosFacts facts[] = {
 	    {.name = "MS-DOS 1.25",
 	     .handles = false,
@@ -107,37 +132,8 @@ const DosFacts &dos_facts(Dos dos)
 	     .read_ah = 0,
 	     .short_write = false,
 	     .highest_code = 0x0c},
-	    {.name = "FreeDOS",
-	     .handles = true,
-	     .entry = freedos_entry,
-	     .sp_below_end = 2,
-	     .entry_push = dos_frame,
-	     .device_ah = 0xb8,
-	     .data_allowed = 0x38,
-	     .system_allowed = 0x38,
-	     .area = false,
-	     .fail = true,
-	     .failed_call = 0x0c,
-	     .output_status = false,
-	     .read_ah = 0xb8,
-	     .short_write = true,
-	     .highest_code = 0xff},
-	    {.name = "FreeDOS (386)",
-	     .handles = true,
-	     .entry = {freedos_entry.set_vector + freedos_386, freedos_entry.write + freedos_386,
-		       freedos_entry.exit + freedos_386},
-	     .sp_below_end = 2,
-	     .entry_push = dos_frame,
-	     .device_ah = 0xb8,
-	     .data_allowed = 0x38,
-	     .system_allowed = 0x38,
-	     .area = false,
-	     .fail = true,
-	     .failed_call = 0x0c,
-	     .output_status = false,
-	     .read_ah = 0xb8,
-	     .short_write = true,
-	     .highest_code = 0xff},
+	    freedos,
+	    built_for_386(freedos),
 	};
 	return facts[static_cast<int>(dos)];
 }
