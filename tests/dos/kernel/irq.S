@@ -24,7 +24,12 @@
  *              handler it found, then enables interrupts and feeds keys
  *              for HOOK_KEYS before it returns, so that interrupts land
  *              inside it (a tick that arrives there meets the hook busy,
- *              which passes it straight on)
+ *              which passes it straight on).  A tick may also enter the
+ *              hook inside another interrupt, on the stack that DOS
+ *              switched to, and keep it busy for the ticks of a whole
+ *              round on a slow host; so a round ends only once the hook
+ *              has also been entered right under the spin's SP, at least
+ *              ROUND_HOOKS times
  *   SETVECTOR  function 25h, as ZETNUM.COM calls it, again and again
  *              for ROUND_TICKS at least, with a hook of its own on int
  *              2Ah, which FreeDOS raises from inside function 25h on the
@@ -32,9 +37,10 @@
  *              interrupts and feeds keys for HOOK_KEYS before it passes
  *              the call on; the depth is below the SP of the call
  *
- * Each line is "<name> <deepest> <ticks> <keys>" in decimal: the depth in
- * bytes, the timer ticks that the BIOS counted, and the make codes that
- * reached its key buffer, over the measure.  Then "end".  It ends with
+ * Each line is "<name> <deepest> <ticks> <keys> <hooks>" in decimal: the
+ * depth in bytes, the timer ticks that the BIOS counted, the make codes
+ * that reached its key buffer, and the timer hook's entries right under
+ * the spin's SP, over the measure.  Then "end".  It ends with
  * status 0, the timer at its normal rate again and its hooks taken out, or
  * with IRQ_FAILED when a DOS call it needs fails.
  */
@@ -77,9 +83,11 @@
 #define ROUND_TICKS 256			/* of the fast timer, a round; and
 					   SETVECTOR's least */
 #define ROUND_KEYS 8			/* at least, a round */
+#define ROUND_HOOKS 1			/* at least, a round of HOOKED */
 #define SETVECTOR_ROUNDS 16
 #define HOOK_KEYS 16			/* keys fed inside a hook */
 #define HOOK_BYTES 8			/* what each hook pushes */
+#define INTERRUPT_FRAME 6		/* FLAGS, CS and IP */
 #define NAME_BYTES 9			/* a line's name, blanks after it */
 
 /*
@@ -148,12 +156,14 @@ _start:
 	sti
 
 	mov	$spin_line, %dx
+	xor	%bx, %bx
 	call	spin_measure
 
 	mov	$DOS_SET_VECTOR << 8 | TIMER_INT, %ax
 	mov	$timer_hook, %dx
 	int	$DOS_INT
 	mov	$hooked_line, %dx
+	mov	$ROUND_HOOKS, %bx
 	call	spin_measure
 	push	%ds
 	lds	old_timer, %dx
@@ -189,7 +199,8 @@ _start:
 
 /*
  * spin_measure: SPIN_ROUNDS rounds of spinning at one SP, and the line.
- * In:  DX = the line's name, NAME_BYTES long.
+ * In:  DX = the line's name, NAME_BYTES long; BX = the timer hook's
+ *      entries under the spin's SP that each round must have.
  * Clobbers AX, BX, CX, DX, SI, DI, BP.
  */
 spin_measure:
@@ -198,14 +209,17 @@ spin_measure:
 	mov	$SPIN_ROUNDS, %bp
 1:	call	fill
 	/*
-	 * ROUND_TICKS of the BIOS's count and ROUND_KEYS in its buffer at
-	 * least, feeding keys all along: however slowly the machine runs
-	 * beside its timer, every round has both.
+	 * ROUND_TICKS of the BIOS's count, ROUND_KEYS in its buffer and BX
+	 * entries of the timer hook at least, feeding keys all along:
+	 * however slowly the machine runs beside its timer, every round has
+	 * them all.
 	 */
+	mov	%sp, spin_sp
 	xor	%ax, %ax
 	mov	%ax, %es
 	mov	%es:BIOS_TICKS, %si
 	mov	keys, %di
+	mov	hooks, %cx
 2:	FEED_KEY
 	mov	%es:BIOS_TICKS, %ax
 	sub	%si, %ax
@@ -214,6 +228,10 @@ spin_measure:
 	mov	keys, %ax
 	sub	%di, %ax
 	cmp	$ROUND_KEYS, %ax
+	jb	2b
+	mov	hooks, %ax
+	sub	%cx, %ax
+	cmp	%bx, %ax
 	jb	2b
 	mov	%ds, %ax		/* fill and check's strings */
 	mov	%ax, %es
@@ -262,6 +280,7 @@ setvector_measure:
 start_measure:
 	movw	$0, deepest
 	movw	$0, keys
+	movw	$0, hooks
 	push	%es
 	xor	%ax, %ax
 	mov	%ax, %es
@@ -288,6 +307,8 @@ end_measure:
 	sub	ticks, %ax
 	call	write_number
 	mov	keys, %ax
+	call	write_number
+	mov	hooks, %ax
 	call	write_number
 	mov	$line_end, %dx
 	mov	$2, %cx
@@ -348,10 +369,11 @@ empty_keys:
 	ret
 
 /*
- * timer_hook: int 08h while HOOKED is measured.  Pushes HOOK_BYTES, calls
- * the handler it replaced (the BIOS's, or DOS's stack switcher in front of
- * it), then feeds HOOK_KEYS with interrupts on.  A tick that arrives
- * meanwhile goes straight to that handler.
+ * timer_hook: int 08h while HOOKED is measured.  Pushes HOOK_BYTES, counts
+ * an entry whose interrupt frame lies right under the spin's SP, on the
+ * program's stack, calls the handler it replaced (the BIOS's, or DOS's
+ * stack switcher in front of it), then feeds HOOK_KEYS with interrupts on.
+ * A tick that arrives meanwhile goes straight to that handler.
  */
 timer_hook:
 	cmpb	$0, %cs:hook_busy
@@ -361,7 +383,16 @@ timer_hook:
 	push	%bx
 	push	%cx
 	push	%es
-	pushf
+	mov	%ss, %ax
+	mov	%cs, %bx
+	cmp	%ax, %bx
+	jne	3f
+	mov	%sp, %ax
+	add	$HOOK_BYTES + INTERRUPT_FRAME, %ax
+	cmp	%cs:spin_sp, %ax
+	jne	3f
+	incw	%cs:hooks
+3:	pushf
 	lcall	*%cs:old_timer
 	xor	%ax, %ax
 	mov	%ax, %es
@@ -451,6 +482,10 @@ deepest:
 ticks:
 	.word	0
 keys:
+	.word	0
+hooks:					/* the timer hook's, under spin_sp */
+	.word	0
+spin_sp:				/* SP while spin_measure spins */
 	.word	0
 pattern:
 	.byte	PATTERN_A

@@ -360,6 +360,9 @@ constexpr int irq_hook_bytes = 8;
 // The timer ticks that each of IRQ.COM's measures runs for at least
 // (irq.S, ROUND_TICKS).
 constexpr int irq_round_ticks = 256;
+// The rounds of HOOKED, each with an entry of the timer hook right under
+// the spin's SP at least (irq.S, SPIN_ROUNDS and ROUND_HOOKS).
+constexpr int irq_hooked_rounds = 4;
 // About how long IRQ.COM runs, its ticks and keys fed through qemu.
 constexpr double irq_seconds = 3;
 
@@ -388,13 +391,14 @@ const std::vector<UsageRun> usage_runs = {
     {"", "USAGE0.TXT", true}, {"1 2", "USAGE2.TXT", true}, {"3", "NUMBER.TXT", false}};
 
 // What IRQ.COM (irq.S) measured in one boot, by measure: the depth below
-// the held SP, the timer ticks and the keys over it.
+// the held SP, the timer ticks and the keys over it, and the timer hook's
+// entries right under the held SP.
 struct Interrupts {
-	int deepest = -1, ticks = -1, keys = -1;
+	int deepest = -1, ticks = -1, keys = -1, hooks = -1;
 };
 
 // IRQ.COM's lines in `file`; a missing file or measure, a line that is
-// not a measure and its three figures, and no "end" fail the test.
+// not a measure and its four figures, and no "end" fail the test.
 std::map<std::string, Interrupts> read_interrupts(const fs::path &file)
 {
 	std::map<std::string, Interrupts> measured;
@@ -412,7 +416,7 @@ std::map<std::string, Interrupts> read_interrupts(const fs::path &file)
 			continue;
 		}
 		Interrupts m;
-		words >> m.deepest >> m.ticks >> m.keys;
+		words >> m.deepest >> m.ticks >> m.keys >> m.hooks;
 		EXPECT_TRUE(!ended && !words.fail() && !(words >> more))
 		    << "IRQ.COM wrote the line \"" << line << "\" in " << file;
 		measured[name] = m;
@@ -516,7 +520,8 @@ TEST_P(Kernel, StackNeedCoversTheImage)
 	// The interrupts: in each configuration, each measure must have had
 	// its ticks and keys, and the hook on the timer go no deeper than a
 	// resident hook's bytes beside the interrupts alone, and at least its
-	// own bytes deeper: they were under the deepest interrupt.
+	// own bytes deeper: they were under the deepest interrupt, as each of
+	// its rounds had it entered right under the held SP.
 	int interrupt = 0, setvector = 0;
 	for (const auto &s : stacks) {
 		auto m = read_interrupts(folder(s.folder) / "IRQ.TXT");
@@ -529,6 +534,13 @@ TEST_P(Kernel, StackNeedCoversTheImage)
 			EXPECT_GE(figures.ticks, irq_round_ticks) << "the timer did not tick";
 			EXPECT_GE(figures.keys, 8) << "the keys did not reach the BIOS";
 			EXPECT_GE(figures.deepest, 6) << "no interrupt was measured";
+			if (name == "HOOKED") {
+				EXPECT_GE(figures.hooks, irq_hooked_rounds)
+				    << "a round did not enter the hook under the held SP";
+			} else {
+				EXPECT_EQ(figures.hooks, 0)
+				    << "the timer hook counted outside HOOKED";
+			}
 		}
 		interrupt = std::max(interrupt, m["SPIN"].deepest);
 		setvector = std::max(setvector, m["SETVECTOR"].deepest);
